@@ -1,0 +1,117 @@
+#include "testing/bmp_fixture.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// The reference colours in index order, so that a default palette maps onto itself.
+constexpr std::array<std::array<std::uint8_t, 3>, 16> kReference = {{
+    {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0},
+    {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+    {204, 204, 204}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+}};
+
+void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+std::vector<std::uint8_t> infoHeader(const BmpSpec& spec) {
+  std::vector<std::uint8_t> h;
+  put32(h, spec.headerSize);
+  if (spec.headerSize <= 12) {
+    put16(h, static_cast<std::uint32_t>(spec.width));
+    put16(h, static_cast<std::uint32_t>(spec.height));
+    put16(h, spec.planes);
+    put16(h, spec.bitsPerPixel);
+  } else {
+    put32(h, static_cast<std::uint32_t>(spec.width));
+    put32(h, static_cast<std::uint32_t>(spec.height));
+    put16(h, spec.planes);
+    put16(h, spec.bitsPerPixel);
+    put32(h, spec.compression);
+    while (h.size() < 44) h.push_back(0);
+    put16(h, spec.recording);
+    put16(h, 0);
+    put32(h, 0);
+    put32(h, 0);
+    put32(h, spec.colourEncoding);
+    put32(h, 0);
+  }
+  h.resize(spec.headerSize <= 12 ? h.size() : spec.headerSize, 0);
+  return h;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> makeBmp(const BmpSpec& spec) {
+  const bool core = spec.headerSize <= 12;
+  std::vector<std::uint8_t> palette;
+  const std::size_t entries =
+      spec.palette.empty()
+          ? (spec.bitsPerPixel <= 8 ? (std::size_t{1} << spec.bitsPerPixel) : 0)
+          : spec.palette.size();
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::vector<std::uint8_t> bgr =
+        spec.palette.empty()
+            ? std::vector<std::uint8_t>(kReference[i % 16].begin(), kReference[i % 16].end())
+            : spec.palette[i];
+    palette.insert(palette.end(), bgr.begin(), bgr.begin() + 3);
+    if (!core) palette.push_back(0);
+  }
+
+  const std::uint32_t w = static_cast<std::uint32_t>(spec.width);
+  const std::uint32_t h =
+      static_cast<std::uint32_t>(spec.height < 0 ? -static_cast<std::int64_t>(spec.height)
+                                                 : spec.height);
+  const std::size_t rowBytes = ((static_cast<std::size_t>(w) * spec.bitsPerPixel + 31) / 32) * 4;
+  std::vector<std::uint8_t> rows;
+  for (std::uint32_t fileRow = 0; fileRow < h; ++fileRow) {
+    const std::uint32_t r = spec.height < 0 ? fileRow : h - 1 - fileRow;
+    std::vector<std::uint8_t> row(rowBytes, 0);
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::size_t i = static_cast<std::size_t>(r) * w + x;
+      const std::uint8_t v = i < spec.indices.size() ? spec.indices[i] : 0;
+      const std::size_t bit = static_cast<std::size_t>(x) * spec.bitsPerPixel;
+      const int shift = 8 - spec.bitsPerPixel - static_cast<int>(bit % 8);
+      if (spec.bitsPerPixel <= 8 && shift >= 0) {
+        row[bit / 8] |= static_cast<std::uint8_t>((v << shift) & 0xFF);
+      }
+    }
+    rows.insert(rows.end(), row.begin(), row.end());
+  }
+
+  const std::vector<std::uint8_t> info = infoHeader(spec);
+  const std::uint32_t offset = static_cast<std::uint32_t>(14 + info.size() + palette.size());
+  std::vector<std::uint8_t> out;
+  out.push_back('B');
+  out.push_back('M');
+  put32(out, static_cast<std::uint32_t>(offset + rows.size()));
+  put16(out, 0);
+  put16(out, 0);
+  put32(out, spec.dataOffset != 0 ? spec.dataOffset : offset);
+  out.insert(out.end(), info.begin(), info.end());
+  out.insert(out.end(), palette.begin(), palette.end());
+  out.insert(out.end(), rows.begin(), rows.end());
+  return out;
+}
+
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
+}
