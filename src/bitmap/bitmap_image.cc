@@ -1,0 +1,243 @@
+#include "bitmap/bitmap_image.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <new>
+
+#include "bitmap/reference_palette.h"
+
+namespace {
+
+constexpr std::uint16_t kFileTypeBm = 0x4D42;
+// Sizes of 12 and below are the OS/2 1.x core header with 16-bit fields.
+constexpr std::uint32_t kCoreHeaderSize = 12;
+// Sizes up to this are leading parts of the OS/2 2.x layout.
+constexpr std::uint32_t kLayoutSize = 64;
+// Longer headers are the later Windows ones; only their 40-byte common part matters here.
+constexpr std::uint32_t kWindowsCommonSize = 40;
+constexpr std::uint32_t kSizeFieldBytes = 4;
+
+std::uint16_t le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(le16(p)) | (static_cast<std::uint32_t>(le16(p + 2)) << 16);
+}
+
+// Fields of the info header from width on; `block` starts at header offset 4.
+void decodeInfoBlock(const std::uint8_t* block, BitmapInfoHeader& info) {
+  info.width = le32(block + 0);
+  info.height = le32(block + 4);
+  info.planes = le16(block + 8);
+  info.bitsPerPixel = le16(block + 10);
+  info.compression = le32(block + 12);
+  info.imageSize = le32(block + 16);
+  info.xResolution = le32(block + 20);
+  info.yResolution = le32(block + 24);
+  info.coloursUsed = le32(block + 28);
+  info.coloursImportant = le32(block + 32);
+  info.units = le16(block + 36);
+  info.reserved = le16(block + 38);
+  info.recording = le16(block + 40);
+  info.rendering = le16(block + 42);
+  info.size1 = le32(block + 44);
+  info.size2 = le32(block + 48);
+  info.colourEncoding = le32(block + 52);
+  info.identifier = le32(block + 56);
+}
+
+// Bytes that bring a row of `width` pixels up to a whole number of 4-byte units.
+std::uint32_t rowPadding(std::uint32_t width, std::uint32_t bitsPerPixel) {
+  const std::uint64_t bytes = (static_cast<std::uint64_t>(width) * bitsPerPixel + 7) / 8;
+  return static_cast<std::uint32_t>((4 - bytes % 4) % 4);
+}
+
+bool allocate(std::vector<std::uint8_t>& buffer, std::size_t size) {
+  try {
+    buffer.assign(size, 0);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+BitmapImage::BitmapImage(ByteStream& stream) : stream_(stream) {
+  if (readFileHeader()) validateAndLoad();
+}
+
+bool BitmapImage::fail(StatusCode code) {
+  status_ = code;
+  return false;
+}
+
+StatusCode BitmapImage::readU8(std::uint8_t& value) {
+  const int byte = stream_.get();
+  if (byte < 0) return status::kEndOfFile;
+  value = static_cast<std::uint8_t>(byte);
+  return status::kOk;
+}
+
+StatusCode BitmapImage::readU16(std::uint16_t& value) {
+  std::uint8_t low = 0;
+  std::uint8_t high = 0;
+  if (readU8(low) != status::kOk || readU8(high) != status::kOk) return status::kEndOfFile;
+  value = static_cast<std::uint16_t>(low | (high << 8));
+  return status::kOk;
+}
+
+StatusCode BitmapImage::readS16(std::int16_t& value) {
+  std::uint16_t bits = 0;
+  if (readU16(bits) != status::kOk) return status::kEndOfFile;
+  // Two's complement by arithmetic, not by a cast whose result is implementation-defined.
+  value = static_cast<std::int16_t>(bits < 0x8000 ? bits : static_cast<int>(bits) - 0x10000);
+  return status::kOk;
+}
+
+StatusCode BitmapImage::readU32(std::uint32_t& value) {
+  std::uint16_t low = 0;
+  std::uint16_t high = 0;
+  if (readU16(low) != status::kOk || readU16(high) != status::kOk) return status::kEndOfFile;
+  value = static_cast<std::uint32_t>(low) | (static_cast<std::uint32_t>(high) << 16);
+  return status::kOk;
+}
+
+bool BitmapImage::readFileHeader() {
+  status_ = readU16(file_.fileType);
+  if (status_ == status::kOk) status_ = readU32(file_.fileSize);
+  if (status_ == status::kOk) status_ = readS16(file_.xHotspot);
+  if (status_ == status::kOk) status_ = readS16(file_.yHotspot);
+  if (status_ == status::kOk) status_ = readU32(file_.dataOffset);
+  if (status_ != status::kOk) return false;
+  if (file_.fileType != kFileTypeBm) return fail(status::kNotBitmap);
+  return true;
+}
+
+StatusCode BitmapImage::readCoreHeader() {
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  StatusCode result = readU16(width);
+  if (result == status::kOk) {
+    info_.width = width;
+    result = readU16(height);
+  }
+  if (result == status::kOk) {
+    info_.height = height;
+    result = readU16(info_.planes);
+  }
+  if (result == status::kOk) result = readU16(info_.bitsPerPixel);
+  return result;
+}
+
+StatusCode BitmapImage::readLongHeader() {
+  const bool windows = info_.headerSize > kLayoutSize;
+  const std::size_t length = (windows ? kWindowsCommonSize : info_.headerSize) - kSizeFieldBytes;
+  // Zero beyond what the header carries, so the fields it lacks decode as zero.
+  std::array<std::uint8_t, kLayoutSize - kSizeFieldBytes> block{};
+  if (stream_.read(block.data(), length) != length) return status::kEndOfFile;
+  decodeInfoBlock(block.data(), info_);
+  if (!windows) return status::kOk;
+  // Colour masks and colour-space data follow; the palette comes after them.
+  return stream_.seekCurrent(static_cast<std::int64_t>(info_.headerSize - kWindowsCommonSize));
+}
+
+bool BitmapImage::readInfoHeader() {
+  status_ = readU32(info_.headerSize);
+  if (status_ == status::kOk) {
+    status_ = info_.headerSize > kCoreHeaderSize ? readLongHeader() : readCoreHeader();
+  }
+  colourCount_ = info_.bitsPerPixel <= 31 ? std::uint32_t{1} << info_.bitsPerPixel : 0;
+  return status_ == status::kOk;
+}
+
+bool BitmapImage::validateAndLoad() {
+  if (!readInfoHeader()) return false;
+  const BitmapInfoHeader& info = info_;
+  if (info.planes > 1) return fail(status::kTooManyPlanes);
+  if (info.bitsPerPixel != 1 && info.bitsPerPixel != 4 && info.bitsPerPixel != 8) {
+    return fail(status::kTooManyColours);
+  }
+  if (info.compression != 0) return fail(status::kCompressed);
+  if (info.width > kMaxImageWidth || info.height > kMaxImageHeight) {
+    return fail(status::kTooLarge);
+  }
+  if (info.recording != 0 || info.colourEncoding != 0 || info.width == 0 || info.height == 0) {
+    return fail(status::kIllegalInfo);
+  }
+  // Every size below is bounded by the checks above: at most 256 entries and 640 x 480 pixels.
+  if (!allocate(palette_, std::size_t{colourCount_} * 3) || !allocate(colourMap_, colourCount_)) {
+    return fail(status::kOutOfMemory);
+  }
+  if (!readPalette(info.headerSize <= kCoreHeaderSize ? 3 : 4)) return false;
+  buildColourMap();
+  if (!allocate(pixels_, std::size_t{info.width} * info.height)) {
+    return fail(status::kOutOfMemory);
+  }
+  status_ = stream_.seekStart(file_.dataOffset);
+  if (status_ != status::kOk) return false;
+  if (!readPixels()) return false;
+  flipRows();
+  return true;
+}
+
+bool BitmapImage::readPalette(std::uint32_t entrySize) {
+  for (std::uint32_t i = 0; i < colourCount_; ++i) {
+    if (stream_.read(&palette_[std::size_t{i} * 3], 3) != 3) return fail(status::kEndOfFile);
+    status_ = stream_.seekCurrent(entrySize - 3);
+    if (status_ != status::kOk) return false;
+  }
+  return true;
+}
+
+void BitmapImage::buildColourMap() {
+  for (std::uint32_t i = 0; i < colourCount_; ++i) {
+    const std::uint8_t* entry = &palette_[std::size_t{i} * 3];
+    colourMap_[i] = nearestColour(Bgr{entry[0], entry[1], entry[2]});
+  }
+}
+
+bool BitmapImage::readRow(std::uint8_t* row) {
+  const std::uint32_t width = info_.width;
+  const std::uint32_t bits = info_.bitsPerPixel;
+  const std::uint32_t pixelsPerByte = 8 / bits;
+  const std::uint8_t mask = static_cast<std::uint8_t>((1u << bits) - 1);
+  for (std::uint32_t x = 0; x < width; x += pixelsPerByte) {
+    std::uint8_t byte = 0;
+    status_ = readU8(byte);
+    if (status_ != status::kOk) return false;
+    // Leftmost pixel in the most significant bits; a short last group leaves the low bits unused.
+    const std::uint32_t count = std::min(pixelsPerByte, width - x);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const unsigned shift = 8 - bits * (k + 1);
+      row[x + k] = colourMap_[(byte >> shift) & mask];
+    }
+  }
+  return true;
+}
+
+bool BitmapImage::readPixels() {
+  const std::uint32_t padding = rowPadding(info_.width, info_.bitsPerPixel);
+  std::uint8_t* row = pixels_.data();
+  for (std::uint32_t r = 0; r < info_.height; ++r, row += info_.width) {
+    if (!readRow(row)) return false;
+    if (padding != 0) {
+      status_ = stream_.seekCurrent(padding);
+      if (status_ != status::kOk) return false;
+    }
+  }
+  return true;
+}
+
+void BitmapImage::flipRows() {
+  // The file holds the bottom row first; swapping in place needs no scratch row.
+  const std::size_t width = info_.width;
+  const std::uint32_t height = info_.height;
+  for (std::uint32_t i = 0; i < height / 2; ++i) {
+    std::uint8_t* top = &pixels_[std::size_t{i} * width];
+    std::uint8_t* bottom = &pixels_[std::size_t{height - 1 - i} * width];
+    std::swap_ranges(top, top + width, bottom);
+  }
+}
