@@ -1,0 +1,76 @@
+#include "logo/logo_planes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "bitmap/bitmap_image.h"
+
+namespace {
+
+// Where a side of `size` lands in `extent` for an alignment; a picture larger than the area
+// starts at its edge.
+std::int32_t alignedStart(std::int64_t extent, std::int64_t size, bool atStart, bool atEnd) {
+  std::int64_t start = (extent - size) / 2;
+  if (atStart) start = 0;
+  if (atEnd) start = extent - size;
+  return static_cast<std::int32_t>(std::max<std::int64_t>(start, 0));
+}
+
+std::size_t logoWords(const LogoPlanes& planes) {
+  const std::int32_t lines = std::clamp<std::int32_t>(planes.height, 0, kScreenLines);
+  return static_cast<std::size_t>(lines) * kWordsPerLine;
+}
+
+}  // namespace
+
+void composeLogo(LogoPlanes& planes, const BitmapImage& image, std::uint8_t background,
+                 std::uint8_t hAlign, std::uint8_t vAlign, int fullScreen) {
+  planes.height = fullScreen != 0 ? kScreenLines : kLogoLines;
+  planes.y =
+      alignedStart(planes.height, image.height(), vAlign == kAlignTop, vAlign == kAlignBottom);
+  planes.x = alignedStart(kScreenWidth, image.width(), hAlign == kAlignLeft, hAlign == kAlignRight);
+  fillBackground(planes, background);
+  placeImage(planes, image);
+}
+
+void fillBackground(LogoPlanes& planes, std::uint8_t colour) {
+  const std::size_t words = logoWords(planes);
+  for (std::size_t n = 0; n < planes.planes.size(); ++n) {
+    Plane& plane = planes.planes[n];
+    const std::uint16_t fill = ((colour >> n) & 1) != 0 ? 0xFFFF : 0x0000;
+    std::fill(plane.begin(), plane.begin() + static_cast<std::ptrdiff_t>(words), fill);
+    std::fill(plane.begin() + static_cast<std::ptrdiff_t>(words), plane.end(), 0);
+  }
+}
+
+void placeImage(LogoPlanes& planes, const BitmapImage& image) {
+  const std::int64_t width = image.width();
+  const std::int64_t height = image.height();
+  const std::vector<std::uint8_t>& pixels = image.pixels();
+  // A picture that failed to load has no complete pixel buffer; there is nothing to draw.
+  if (width <= 0 || height <= 0 || static_cast<std::int64_t>(pixels.size()) / width < height ||
+      planes.x < 0 || planes.y < 0) {
+    return;
+  }
+  const std::int64_t lines = std::clamp<std::int64_t>(planes.height, 0, kScreenLines);
+  const std::int64_t rows = std::min(height, lines - planes.y);
+  const std::int64_t columns = std::min<std::int64_t>(width, kScreenWidth - planes.x);
+  for (std::int64_t i = 0; i < rows; ++i) {
+    const std::size_t lineStart = static_cast<std::size_t>(planes.y + i) * kWordsPerLine;
+    for (std::int64_t j = 0; j < columns; ++j) {
+      const std::uint8_t colour = pixels[static_cast<std::size_t>(i * width + j)];
+      const std::int64_t column = planes.x + j;
+      const std::size_t word = lineStart + static_cast<std::size_t>(column / 16);
+      const auto bit = static_cast<std::uint16_t>(1u << (15 - column % 16));
+      for (std::size_t n = 0; n < planes.planes.size(); ++n) {
+        std::uint16_t& target = planes.planes[n][word];
+        if (((colour >> n) & 1) != 0) {
+          target = static_cast<std::uint16_t>(target | bit);
+        } else {
+          target = static_cast<std::uint16_t>(target & ~bit);
+        }
+      }
+    }
+  }
+}

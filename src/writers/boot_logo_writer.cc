@@ -1,0 +1,28 @@
+#include "writers/boot_logo_writer.h"
+
+#include <string>
+
+#include "logo/logo_planes.h"
+#include "writers/output_files.h"
+#include "writers/plane_encoder.h"
+
+namespace {
+constexpr std::size_t kDirectoryBytes = 32;
+}  // namespace
+
+ByteBuffer encodeBootLogo(const LogoPlanes& planes) {
+  ByteBuffer file(kDirectoryBytes, 0);
+  std::uint32_t offset = kDirectoryBytes;
+  for (std::size_t n = 0; n < planes.planes.size(); ++n) {
+    const auto length = static_cast<std::uint32_t>(encodePlane(planes.planes[n], file));
+    writeU32(file, 8 * n, offset);
+    writeU32(file, 8 * n + 4, length);
+    offset += length;
+  }
+  return file;
+}
+
+int writeBootLogo(const LogoPlanes& planes, const char* baseName) {
+  const std::vector<OutputFile> files = {{std::string(baseName) + ".lgo", encodeBootLogo(planes)}};
+  return writeOutputFiles(files) ? 1 : 0;
+}
