@@ -17,11 +17,11 @@ namespace {
 // Loads a picture of colour indices through the real reader (the default palette maps index i
 // onto colour i).
 std::unique_ptr<BitmapImage> loadPicture(int width, int height, std::vector<std::uint8_t> colours) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.indices = std::move(colours);
-  const std::vector<std::uint8_t> bytes = makeBmp(spec);
+  BmpSpec bmp;
+  bmp.width = width;
+  bmp.height = height;
+  bmp.indices = std::move(colours);
+  const std::vector<std::uint8_t> bytes = makeBmp(bmp);
   ByteStream stream(bytes.data(), bytes.size());
   return std::make_unique<BitmapImage>(stream);
 }
@@ -146,10 +146,10 @@ TEST(ComposeLogoTest, WhiteFullScreenAroundThePicture) {
 // The driver never composes a rejected picture, but its headers may still claim a size the
 // screen cannot hold; nothing beyond the background may be drawn from it.
 TEST(ComposeLogoTest, RejectedPictureDrawsNothing) {
-  BmpSpec spec;
-  spec.width = 700;
-  spec.height = 10;
-  const std::vector<std::uint8_t> bytes = makeBmp(spec);
+  BmpSpec bmp;
+  bmp.width = 700;
+  bmp.height = 10;
+  const std::vector<std::uint8_t> bytes = makeBmp(bmp);
   ByteStream stream(bytes.data(), bytes.size());
   const BitmapImage image(stream);
   ASSERT_NE(image.status(), 0);
