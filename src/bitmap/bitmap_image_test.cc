@@ -458,30 +458,37 @@ TEST(BitmapImageTest, EveryTruncationEndsWithEndOfFile) {
 }
 
 TEST(BitmapImageTest, CorruptedBytesEndInASpecifiedStatus) {
-  std::vector<BmpSpec> specs = smallValidSpecs();
-  specs.push_back(specOf(108, 8, 5, 4));
+  // Mostly few colours, so that nearly every byte changed is a header or pixel byte.
+  const std::vector<BmpSpec> specs = {
+      specOf(8, 1, 9, 2),  specOf(12, 4, 3, 2),   specOf(16, 4, 5, 2),  specOf(40, 1, 9, 2),
+      specOf(64, 4, 3, 3), specOf(108, 1, 33, 2), specOf(124, 4, 3, 2), specOf(40, 8, 5, 4),
+  };
   std::mt19937 random(12345);
   for (const BmpSpec& spec : specs) {
-    SCOPED_TRACE(testing::Message() << "header " << spec.headerSize);
+    SCOPED_TRACE(testing::Message()
+                 << "header " << spec.headerSize << ", " << spec.bitsPerPixel << " bits");
     const Bytes original = makeBmp(spec);
-    for (std::size_t at = 0; at < original.size(); ++at) {
-      for (std::uint8_t mask : {0x01, 0x80, 0xFF}) {
-        Bytes bytes = original;
-        bytes[at] ^= mask;
-        ByteStream stream(bytes.data(), bytes.size());
-        const BitmapImage image(stream);
-        expectSoundImage(image);
+    if (spec.bitsPerPixel < 8) {
+      for (std::size_t at = 0; at < original.size(); ++at) {
+        for (std::uint8_t mask : {0x01, 0x80, 0xFF}) {
+          Bytes bytes = original;
+          bytes[at] ^= mask;
+          ByteStream stream(bytes.data(), bytes.size());
+          expectSoundImage(BitmapImage(stream));
+        }
       }
     }
+    // Several bytes at once, half of them in the headers, and sometimes a shorter file.
+    const std::size_t headers = std::min<std::size_t>(original.size(), 14 + spec.headerSize + 8);
     for (int round = 0; round < 1000; ++round) {
       Bytes bytes = original;
       for (int k = 0; k < 4; ++k) {
-        bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+        const std::size_t at = random() % 2 == 0 ? random() % headers : random() % bytes.size();
+        bytes[at] = static_cast<std::uint8_t>(random());
       }
       bytes.resize(bytes.size() - random() % 8);
       ByteStream stream(bytes.data(), bytes.size());
-      const BitmapImage image(stream);
-      expectSoundImage(image);
+      expectSoundImage(BitmapImage(stream));
     }
   }
 }
