@@ -65,8 +65,9 @@ bool allocate(std::vector<std::uint8_t>& buffer, std::size_t size) {
 
 }  // namespace
 
-BitmapImage::BitmapImage(ByteStream& stream) : stream_(stream) {
+BitmapImage::BitmapImage(ByteStream& stream) : stream_(&stream) {
   if (readFileHeader()) validateAndLoad();
+  stream_ = nullptr;
 }
 
 bool BitmapImage::fail(StatusCode code) {
@@ -75,7 +76,7 @@ bool BitmapImage::fail(StatusCode code) {
 }
 
 StatusCode BitmapImage::readU8(std::uint8_t& value) {
-  const int byte = stream_.get();
+  const int byte = stream_->get();
   if (byte < 0) return status::kEndOfFile;
   value = static_cast<std::uint8_t>(byte);
   return status::kOk;
@@ -137,11 +138,11 @@ StatusCode BitmapImage::readLongHeader() {
   const std::size_t length = (windows ? kWindowsCommonSize : info_.headerSize) - kSizeFieldBytes;
   // Zero beyond what the header carries, so the fields it lacks decode as zero.
   std::array<std::uint8_t, kLayoutSize - kSizeFieldBytes> block{};
-  if (stream_.read(block.data(), length) != length) return status::kEndOfFile;
+  if (stream_->read(block.data(), length) != length) return status::kEndOfFile;
   decodeInfoBlock(block.data(), info_);
   if (!windows) return status::kOk;
   // Colour masks and colour-space data follow; the palette comes after them.
-  return stream_.seekCurrent(static_cast<std::int64_t>(info_.headerSize - kWindowsCommonSize));
+  return stream_->seekCurrent(static_cast<std::int64_t>(info_.headerSize - kWindowsCommonSize));
 }
 
 bool BitmapImage::readInfoHeader() {
@@ -176,7 +177,7 @@ bool BitmapImage::validateAndLoad() {
   if (!allocate(pixels_, std::size_t{info.width} * info.height)) {
     return fail(status::kOutOfMemory);
   }
-  status_ = stream_.seekStart(file_.dataOffset);
+  status_ = stream_->seekStart(file_.dataOffset);
   if (status_ != status::kOk) return false;
   if (!readPixels()) return false;
   flipRows();
@@ -185,8 +186,8 @@ bool BitmapImage::validateAndLoad() {
 
 bool BitmapImage::readPalette(std::uint32_t entrySize) {
   for (std::uint32_t i = 0; i < colourCount_; ++i) {
-    if (stream_.read(&palette_[std::size_t{i} * 3], 3) != 3) return fail(status::kEndOfFile);
-    status_ = stream_.seekCurrent(entrySize - 3);
+    if (stream_->read(&palette_[std::size_t{i} * 3], 3) != 3) return fail(status::kEndOfFile);
+    status_ = stream_->seekCurrent(entrySize - 3);
     if (status_ != status::kOk) return false;
   }
   return true;
@@ -224,7 +225,7 @@ bool BitmapImage::readPixels() {
   for (std::uint32_t r = 0; r < info_.height; ++r, row += info_.width) {
     if (!readRow(row)) return false;
     if (padding != 0) {
-      status_ = stream_.seekCurrent(padding);
+      status_ = stream_->seekCurrent(padding);
       if (status_ != status::kOk) return false;
     }
   }

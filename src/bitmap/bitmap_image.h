@@ -82,7 +82,8 @@ class BitmapImage {
   StatusCode readCoreHeader();
   StatusCode readLongHeader();
 
-  ByteStream& stream_;
+  // Only while loading: callers may let the stream go once the constructor has returned.
+  ByteStream* stream_;
   StatusCode status_ = status::kOk;
   std::vector<std::uint8_t> pixels_;
   std::vector<std::uint8_t> colourMap_;
