@@ -74,13 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Numbers beyond 32 bits are improper, whatever their low byte.
         SettingCase{{"/B2147483647"}, 0, 0, 0}, SettingCase{{"/B2147483648"}, 0, 0, 0},
         SettingCase{{"/B-2147483648"}, 0, 0, 0}, SettingCase{{"/B-2147483649"}, 0, 0, 0},
-        SettingCase{{"/B4294967297"}, 0, 0, 0}, SettingCase{{"/B5", "/B99999999999999999999"}, 0, 0, 0},
+        SettingCase{{"/B4294967297"}, 0, 0, 0},
+        SettingCase{{"/B5", "/B99999999999999999999"}, 0, 0, 0},
         SettingCase{{"/B2147483641"}, 0, 0, 0}, SettingCase{{"/B-2147483647"}, 1, 0, 0},
         SettingCase{{"/B000000000000000000000000000012"}, 12, 0, 0},
         // Alignment letters in any case; anything else is centre.
-        SettingCase{{"-hr"}, 0, 2, 0}, SettingCase{{"/HR"}, 0, 2, 0},
-        SettingCase{{"/hR"}, 0, 2, 0}, SettingCase{{"/HL"}, 0, 1, 0},
-        SettingCase{{"/H"}, 0, 0, 0}, SettingCase{{"/HC"}, 0, 0, 0},
+        SettingCase{{"-hr"}, 0, 2, 0}, SettingCase{{"/HR"}, 0, 2, 0}, SettingCase{{"/hR"}, 0, 2, 0},
+        SettingCase{{"/HL"}, 0, 1, 0}, SettingCase{{"/H"}, 0, 0, 0}, SettingCase{{"/HC"}, 0, 0, 0},
         SettingCase{{"/Hz"}, 0, 0, 0}, SettingCase{{"/HL", "/HX"}, 0, 0, 0},
         SettingCase{{"/VB"}, 0, 0, 4}, SettingCase{{"/vt"}, 0, 0, 3},
         SettingCase{{"-Vb", "/VC"}, 0, 0, 0},

@@ -8,10 +8,22 @@ namespace {
 
 // The reference colours in index order, so that a default palette maps onto itself.
 constexpr std::array<std::array<std::uint8_t, 3>, 16> kReference = {{
-    {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0},
-    {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
-    {204, 204, 204}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-    {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {128, 128, 128},
+    {204, 204, 204},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -56,9 +68,8 @@ std::vector<std::uint8_t> makeBmp(const BmpSpec& spec) {
   const bool core = spec.headerSize <= 12;
   std::vector<std::uint8_t> palette;
   const std::size_t entries =
-      spec.palette.empty()
-          ? (spec.bitsPerPixel <= 8 ? (std::size_t{1} << spec.bitsPerPixel) : 0)
-          : spec.palette.size();
+      spec.palette.empty() ? (spec.bitsPerPixel <= 8 ? (std::size_t{1} << spec.bitsPerPixel) : 0)
+                           : spec.palette.size();
   for (std::size_t i = 0; i < entries; ++i) {
     const std::vector<std::uint8_t> bgr =
         spec.palette.empty()
@@ -69,9 +80,8 @@ std::vector<std::uint8_t> makeBmp(const BmpSpec& spec) {
   }
 
   const std::uint32_t w = static_cast<std::uint32_t>(spec.width);
-  const std::uint32_t h =
-      static_cast<std::uint32_t>(spec.height < 0 ? -static_cast<std::int64_t>(spec.height)
-                                                 : spec.height);
+  const std::uint32_t h = static_cast<std::uint32_t>(
+      spec.height < 0 ? -static_cast<std::int64_t>(spec.height) : spec.height);
   const std::size_t rowBytes = ((static_cast<std::size_t>(w) * spec.bitsPerPixel + 31) / 32) * 4;
   std::vector<std::uint8_t> rows;
   for (std::uint32_t fileRow = 0; fileRow < h; ++fileRow) {
@@ -106,7 +116,8 @@ std::vector<std::uint8_t> makeBmp(const BmpSpec& spec) {
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 

@@ -12,8 +12,8 @@ struct BmpSpec {
   std::uint32_t headerSize = 40;  // 12 or less writes the core header (16-bit fields)
   std::uint16_t planes = 1;
   std::uint32_t compression = 0;
-  std::uint16_t recording = 0;        // written only when the header reaches it
-  std::uint32_t colourEncoding = 0;   // likewise
+  std::uint16_t recording = 0;       // written only when the header reaches it
+  std::uint32_t colourEncoding = 0;  // likewise
   // Blue, green, red per entry; written as 3-byte entries for core headers, else 4-byte.
   // Empty means a full palette of 2^bits grey-free entries mapping index i to reference colour i
   // (i mod 16).

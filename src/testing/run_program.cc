@@ -52,7 +52,8 @@ TempDir::TempDir() {
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (;;) {
-    const fs::path candidate = fs::temp_directory_path() / ("tarnwick-test-" + std::to_string(random()));
+    const fs::path candidate =
+        fs::temp_directory_path() / ("tarnwick-test-" + std::to_string(random()));
     std::error_code error;
     if (fs::create_directory(candidate, error)) {
       path_ = candidate.string();
