@@ -145,7 +145,7 @@ variant far-data 10 "$(le32 4294967280)"
     "${linux_bin[tarnwick]}" sample >/dev/null &&
     "${linux_bin[tarnwick]}" sample /M >/dev/null &&
     "${linux_bin[tarnwick]}" control /HL /VT >/dev/null &&
-    mkdir dumps && cd dumps && "${linux_bin[tarnwick]}" ../control /M >/dev/null
+    mkdir dumps && cp control.bmp dumps/ && cd dumps && "${linux_bin[tarnwick]}" control /M >/dev/null
 ) || {
   echo "the Linux converter could not make the preview's inputs" >&2
   exit 2
@@ -204,7 +204,8 @@ run_side() {
   local side=$1 dir=$2 program=$3 setup=$4
   shift 4
   mkdir -p "$dir/$side"
-  (cd "$dir/$side" && eval "$setup") || echo "setup failed" >>"$dir/problems"
+  (cd "$dir/$side" && eval "$setup") || echo "$side setup failed" >>"$dir/problems"
+  (cd "$dir/$side" && find . -type f -exec md5sum {} + | LC_ALL=C sort) >"$dir/$side.before"
   local -a command
   if [ "$side" = linux ]; then
     command=("${linux_bin[$program]}")
@@ -308,8 +309,9 @@ compare_sides() {
       *.vr[0-3])
         local side
         for side in linux windows; do
-          # A J marks old content that a failed run left alone.
-          if [ -f "$dir/$side/$file" ] && [ "$(head -c 1 "$dir/$side/$file")" != J ]; then
+          # Only what the run wrote: inputs and old files left alone need not be good dumps.
+          if [ -f "$dir/$side/$file" ] &&
+            ! (cd "$dir/$side" && md5sum "./$file") | grep -qxFf "$dir/$side.before"; then
             dump_problems "$dir/$side/$file" | sed "s|^|$side $file: |" >>"$problems"
           fi
         done
