@@ -25,8 +25,8 @@ if [ "${#need[@]}" -gt 0 ]; then
 fi
 
 echo "== Windows build with mingw-w64 in $windows_build"
-cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DBUILD_TESTING=OFF \
-  -DTARNWICK_WERROR=ON
+cmake -S . -B "$windows_build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DBUILD_TESTING=OFF -DTARNWICK_WERROR=ON
 cmake --build "$windows_build" -j"$jobs"
 
 echo "== Windows build under wine against the Linux build"
