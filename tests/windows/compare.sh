@@ -53,10 +53,13 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== preparing wine in $WINEPREFIX (in the background) and the Linux build in $linux_build"
+# One server for all runs instead of one per run.
+mkdir -p "$WINEPREFIX"
+wineserver -p
 timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 </dev/null &
 wineboot_pid=$!
 if ! { cmake -S "$root" -B "$linux_build" -DBUILD_TESTING=OFF >"$work/linux-build.log" 2>&1 &&
-  cmake --build "$linux_build" -j2 >>"$work/linux-build.log" 2>&1; }; then
+  cmake --build "$linux_build" -j"$(nproc 2>/dev/null || echo 2)" >>"$work/linux-build.log" 2>&1; }; then
   cat "$work/linux-build.log"
   echo "the Linux build failed" >&2
   exit 2
@@ -66,8 +69,6 @@ if ! wait "$wineboot_pid"; then
   echo "wine could not set up its prefix" >&2
   exit 2
 fi
-# One server for all runs instead of one per run.
-wineserver -p
 
 # The programs to compare: name, Linux binary, Windows binary. The preview joins once both
 # builds have it.
