@@ -1,8 +1,8 @@
 #include "bitmap/bitmap_image.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "bitmap/reference_palette.h"
@@ -53,6 +53,76 @@ std::uint32_t rowPadding(std::uint32_t width, std::uint32_t bitsPerPixel) {
   const std::uint64_t bytes = (static_cast<std::uint64_t>(width) * bitsPerPixel + 7) / 8;
   return static_cast<std::uint32_t>((4 - bytes % 4) % 4);
 }
+
+// Turns packed palette indices into colour indices. Below 8 bits a table gives all the pixels of
+// a byte at once, leftmost pixel in the most significant bits. Every store into a row may alias
+// any byte, so the loops keep what they read in locals.
+class RowUnpacker {
+ public:
+  RowUnpacker(const std::vector<std::uint8_t>& colourMap, std::uint32_t bits)
+      : map_(colourMap.data()), bits_(bits) {
+    if (bits_ == 8) return;
+    const std::uint8_t* const map = map_;
+    const std::uint32_t perByte = 8 / bits;
+    const unsigned mask = (1u << bits) - 1;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      std::array<std::uint8_t, 8> pixels{};
+      for (std::uint32_t k = 0; k < perByte; ++k) {
+        pixels[k] = map[(byte >> (8 - bits * (k + 1))) & mask];
+      }
+      table_[byte] = pixels;
+    }
+  }
+
+  void unpack(const std::uint8_t* packed, std::uint8_t* row, std::uint32_t width) const {
+    switch (bits_) {
+      case 1:
+        return unpackGroups<8>(packed, row, width);
+      case 4:
+        return unpackGroups<2>(packed, row, width);
+      default:
+        return unpackBytes(packed, row, width);
+    }
+  }
+
+ private:
+  template <std::uint32_t PerByte>
+  void unpackGroups(const std::uint8_t* packed, std::uint8_t* row, std::uint32_t width) const {
+    const std::array<std::uint8_t, 8>* const table = table_.data();
+    const std::uint32_t whole = width / PerByte;
+    for (std::uint32_t i = 0; i < whole; ++i) {
+      std::memcpy(row + std::size_t{i} * PerByte, table[packed[i]].data(), PerByte);
+    }
+    // A short last group leaves the low bits of its byte unused.
+    const std::uint32_t rest = width % PerByte;
+    if (rest != 0) {
+      std::memcpy(row + std::size_t{whole} * PerByte, table[packed[whole]].data(), rest);
+    }
+  }
+
+  // Unrolled by hand: three instructions a pixel instead of six.
+  void unpackBytes(const std::uint8_t* packed, std::uint8_t* row, std::uint32_t width) const {
+    const std::uint8_t* const map = map_;
+    std::uint32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+      const std::uint8_t* in = packed + x;
+      std::uint8_t* out = row + x;
+      out[0] = map[in[0]];
+      out[1] = map[in[1]];
+      out[2] = map[in[2]];
+      out[3] = map[in[3]];
+      out[4] = map[in[4]];
+      out[5] = map[in[5]];
+      out[6] = map[in[6]];
+      out[7] = map[in[7]];
+    }
+    for (; x < width; ++x) row[x] = map[packed[x]];
+  }
+
+  const std::uint8_t* map_;
+  std::uint32_t bits_;
+  std::array<std::array<std::uint8_t, 8>, 256> table_;
+};
 
 bool allocate(std::vector<std::uint8_t>& buffer, std::size_t size) {
   try {
@@ -179,9 +249,7 @@ bool BitmapImage::validateAndLoad() {
   }
   status_ = stream_->seekStart(file_.dataOffset);
   if (status_ != status::kOk) return false;
-  if (!readPixels()) return false;
-  flipRows();
-  return true;
+  return readPixels();
 }
 
 bool BitmapImage::readPalette(std::uint32_t entrySize) {
@@ -200,45 +268,22 @@ void BitmapImage::buildColourMap() {
   }
 }
 
-bool BitmapImage::readRow(std::uint8_t* row) {
-  const std::uint32_t width = info_.width;
-  const std::uint32_t bits = info_.bitsPerPixel;
-  const std::uint32_t pixelsPerByte = 8 / bits;
-  const std::uint8_t mask = static_cast<std::uint8_t>((1u << bits) - 1);
-  for (std::uint32_t x = 0; x < width; x += pixelsPerByte) {
-    std::uint8_t byte = 0;
-    status_ = readU8(byte);
-    if (status_ != status::kOk) return false;
-    // Leftmost pixel in the most significant bits; a short last group leaves the low bits unused.
-    const std::uint32_t count = std::min(pixelsPerByte, width - x);
-    for (std::uint32_t k = 0; k < count; ++k) {
-      const unsigned shift = 8 - bits * (k + 1);
-      row[x + k] = colourMap_[(byte >> shift) & mask];
-    }
-  }
-  return true;
-}
-
 bool BitmapImage::readPixels() {
-  const std::uint32_t padding = rowPadding(info_.width, info_.bitsPerPixel);
-  std::uint8_t* row = pixels_.data();
-  for (std::uint32_t r = 0; r < info_.height; ++r, row += info_.width) {
-    if (!readRow(row)) return false;
+  const std::uint32_t width = info_.width;
+  const std::uint32_t height = info_.height;
+  const std::uint32_t bits = info_.bitsPerPixel;
+  const std::size_t rowBytes = (std::size_t{width} * bits + 7) / 8;
+  const std::uint32_t padding = rowPadding(width, bits);
+  const RowUnpacker unpacker(colourMap_, bits);
+  std::array<std::uint8_t, kMaxImageWidth> packed;
+  for (std::uint32_t r = 0; r < height; ++r) {
+    if (stream_->read(packed.data(), rowBytes) != rowBytes) return fail(status::kEndOfFile);
+    // The file holds the bottom row first; each row goes straight to its place.
+    unpacker.unpack(packed.data(), &pixels_[std::size_t{height - 1 - r} * width], width);
     if (padding != 0) {
       status_ = stream_->seekCurrent(padding);
       if (status_ != status::kOk) return false;
     }
   }
   return true;
-}
-
-void BitmapImage::flipRows() {
-  // The file holds the bottom row first; swapping in place needs no scratch row.
-  const std::size_t width = info_.width;
-  const std::uint32_t height = info_.height;
-  for (std::uint32_t i = 0; i < height / 2; ++i) {
-    std::uint8_t* top = &pixels_[std::size_t{i} * width];
-    std::uint8_t* bottom = &pixels_[std::size_t{height - 1 - i} * width];
-    std::swap_ranges(top, top + width, bottom);
-  }
 }

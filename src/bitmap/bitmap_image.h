@@ -69,8 +69,6 @@ class BitmapImage {
   bool readPalette(std::uint32_t entrySize);
   void buildColourMap();
   bool readPixels();
-  bool readRow(std::uint8_t* row);
-  void flipRows();
   bool fail(StatusCode code);
 
   // Field readers: 0, or -1 when the stream ends inside the field; the value is stored only on
