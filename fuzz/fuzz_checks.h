@@ -1,0 +1,33 @@
+// What every fuzz target demands of a loaded bitmap, whatever the bytes were.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bitmap/bitmap_image.h"
+#include "status_code.h"
+
+// Stops the run, so that libFuzzer keeps the input, when `holds` is false.
+inline void fuzzCheck(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+// A load ends in a reader status; a good one leaves a whole picture of colour indices.
+inline void checkLoadOutcome(const BitmapImage& image) {
+  const StatusCode code = image.status();
+  if (code != status::kOk) {
+    fuzzCheck(
+        code == status::kEndOfFile || (code >= status::kOutOfMemory && code <= status::kTooLarge),
+        "a failed load ends in -1 or 1001 to 1007");
+    return;
+  }
+  fuzzCheck(image.width() >= 1 && image.width() <= kMaxImageWidth, "width within 1 to 640");
+  fuzzCheck(image.height() >= 1 && image.height() <= kMaxImageHeight, "height within 1 to 480");
+  fuzzCheck(image.pixels().size() == std::size_t{image.width()} * image.height(),
+            "one pixel per position");
+  for (const std::uint8_t pixel : image.pixels())
+    fuzzCheck(pixel < 16, "pixels are colour indices");
+}

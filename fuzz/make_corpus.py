@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpora: small bitmaps of every header form and bit depth, the
+same behind option texts for the conversion, and boot logos and plane dumps made by our own
+converter for the preview's readers.
+
+    make_corpus.py OUT_DIR [--tarnwick PATH]
+
+Without --tarnwick the preview corpus gets only the hand-made logos below."""
+
+import argparse
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+
+def palette_entries(bits):
+    """2^bits entries cycling through a few colours of the 16-colour set and some in between."""
+    colours = [(0, 0, 0), (255, 255, 255), (0, 0, 255), (0, 255, 0), (255, 0, 0), (128, 128, 128),
+               (204, 204, 204), (64, 64, 64), (0, 16, 192), (10, 200, 90)]
+    return [colours[i % len(colours)] for i in range(1 << bits)]
+
+
+def info_header(size, width, height, bits):
+    """The info header of `size` bytes: the core form up to 12, else the long layout cut or
+    padded to `size`."""
+    if size <= 12:
+        return struct.pack("<IHHHH", size, width, height, 1, bits)[:max(size, 12)]
+    full = struct.pack("<IIIHHIIIIII", size, width, height, 1, bits, 0, 0, 2835, 2835, 0, 0)
+    full += bytes(64 - len(full))  # units to identifier: all zero
+    return (full + bytes(max(0, size - 64)))[:size]
+
+
+def pixel_rows(width, height, bits):
+    """Rows bottom first, each padded to a multiple of 4 bytes, with a pattern of indices."""
+    rows = b""
+    per_byte = 8 // bits
+    for r in range(height):
+        row = bytearray()
+        for x0 in range(0, width, per_byte):
+            byte = 0
+            for k in range(per_byte):
+                index = ((x0 + k) * 7 + r * 3) % (1 << bits) if x0 + k < width else 0
+                byte |= index << (8 - bits * (k + 1))
+            row.append(byte)
+        row += bytes(-len(row) % 4)
+        rows += bytes(row)
+    return rows
+
+
+def bitmap(width, height, bits, header_size=40):
+    header = info_header(header_size, width, height, bits)
+    entry = 3 if header_size <= 12 else 4
+    palette = b"".join(bytes((b, g, r)) + bytes(entry - 3) for b, g, r in palette_entries(bits))
+    # The core header's fields occupy 12 bytes whatever the size field says.
+    info_length = 12 if header_size <= 12 else header_size
+    offset = 14 + info_length + len(palette)
+    rows = pixel_rows(width, height, bits)
+    file_header = struct.pack("<2sIhhI", b"BM", offset + len(rows), 0, 0, offset)
+    return file_header + header + palette + rows
+
+
+def bitmaps():
+    """(name, bytes): every header form with every depth, and a few odd shapes."""
+    out = []
+    for header_size in (8, 12, 16, 40, 64, 108, 124):
+        for bits in (1, 4, 8):
+            out.append((f"h{header_size}_{bits}bpp_5x3", bitmap(5, 3, bits, header_size)))
+    for width, height in ((1, 1), (17, 2), (33, 9), (100, 1), (1, 60)):
+        out.append((f"w{width}_h{height}_4bpp", bitmap(width, height, 4)))
+    out.append(("w640_h2_1bpp", bitmap(640, 2, 1)))
+    out.append(("w2_h480_8bpp", bitmap(2, 480, 8)))
+    out.append(("cut_palette", bitmap(4, 4, 8)[:200]))
+    out.append(("cut_rows", bitmap(9, 9, 4)[:-5]))
+    return out
+
+
+OPTION_TEXTS = ["", "/B15", "/M", "/F", "/HL /VT", "/HR /VB /F", "-b9 -hc -vc", "/B257 /M /HR",
+                "/M /F", "/B-1", "/B99999999999"]
+
+
+def write(directory, name, data):
+    with open(os.path.join(directory, name), "wb") as f:
+        f.write(data)
+
+
+def rle_plane(plane):
+    """The boot logo's run-length code, written independently of the product: repeats of 4 to
+    255, literals of 1 to 63, the end marker."""
+    out = bytearray()
+    i = 0
+    pending = bytearray()
+
+    def flush():
+        while pending:
+            chunk = pending[:63]
+            out.append(4 * len(chunk))
+            out.extend(chunk)
+            del pending[:63]
+
+    while i < len(plane):
+        run = 1
+        while i + run < len(plane) and plane[i + run] == plane[i] and run < 255:
+            run += 1
+        if run >= 4:
+            flush()
+            out.extend((0, run, plane[i]))
+        else:
+            pending.extend(plane[i:i + run])
+        i += run
+    flush()
+    out.extend((0, 0))
+    return bytes(out)
+
+
+def boot_logo(planes):
+    encoded = [rle_plane(p) for p in planes]
+    directory = b""
+    offset = 32
+    for e in encoded:
+        directory += struct.pack("<II", offset, len(e))
+        offset += len(e)
+    return directory + b"".join(encoded)
+
+
+def preview_seeds(out, tarnwick):
+    write(out, "logo_black.lgo", boot_logo([bytes(38400)] * 4))
+    write(out, "logo_stripes.lgo",
+          boot_logo([bytes((k * (n + 1)) % 7 for k in range(38400)) for n in range(4)]))
+    if not tarnwick:
+        return
+    with tempfile.TemporaryDirectory() as work:
+        pictures = [("small", bitmap(33, 9, 4), ["/B3"]),
+                    ("full", bitmap(640, 3, 1), ["/F", "/VB"]),
+                    ("dump", bitmap(17, 2, 8), ["/M", "/HL", "/VT"])]
+        for name, data, options in pictures:
+            write(work, name + ".bmp", data)
+            subprocess.run([os.path.abspath(tarnwick), name] + options, cwd=work, check=True,
+                           stdout=subprocess.DEVNULL)
+        for produced in sorted(os.listdir(work)):
+            if produced.endswith(".bmp"):
+                continue
+            with open(os.path.join(work, produced), "rb") as f:
+                write(out, "made_" + produced, f.read())
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("out")
+    parser.add_argument("--tarnwick", help="the built converter, to make logos and dumps")
+    args = parser.parse_args()
+    dirs = {name: os.path.join(args.out, name) for name in ("bitmap", "convert", "preview")}
+    for d in dirs.values():
+        os.makedirs(d, exist_ok=True)
+    for k, (name, data) in enumerate(bitmaps()):
+        write(dirs["bitmap"], name + ".bmp", data)
+        options = OPTION_TEXTS[k % len(OPTION_TEXTS)]
+        write(dirs["convert"], f"{name}_opt{k % len(OPTION_TEXTS)}", options.encode() + b"\0" + data)
+    for k, options in enumerate(OPTION_TEXTS):
+        write(dirs["convert"], f"options_only_{k}", options.encode())
+    preview_seeds(dirs["preview"], args.tarnwick)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
