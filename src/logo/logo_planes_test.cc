@@ -160,6 +160,35 @@ TEST(ComposeLogoTest, RejectedPictureDrawsNothing) {
   }
 }
 
+// Whole words of the picture are placed 16 pixels at once and the words it shares with the
+// background pixel by pixel; every start column within a word and widths around a word, within
+// one word included, must give the same picture.
+TEST(PlaceImageTest, AnyColumnAndWidth) {
+  for (const int width : {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100}) {
+    const auto image = loadPicture(width, 2, patterned(width, 2));
+    ASSERT_EQ(image->status(), 0);
+    for (int x = 0; x < 32; ++x) {
+      auto planes = std::make_unique<LogoPlanes>();
+      planes->height = 400;
+      planes->x = x;
+      planes->y = 5;
+      fillBackground(*planes, 6);
+      placeImage(*planes, *image);
+      for (int line = 4; line < 8; ++line) {
+        for (int column = 0; column < kScreenWidth; ++column) {
+          const int i = line - 5;
+          const int j = column - x;
+          const int expected = i >= 0 && i < 2 && j >= 0 && j < width
+                                   ? image->pixels()[static_cast<std::size_t>(i * width + j)]
+                                   : 6;
+          ASSERT_EQ(colourAt(*planes, column, line), expected)
+              << "width " << width << " x " << x << " column " << column << " line " << line;
+        }
+      }
+    }
+  }
+}
+
 TEST(FillBackgroundTest, SetsEachPlaneFromItsBit) {
   struct Case {
     std::uint8_t colour;
