@@ -1,0 +1,257 @@
+#include "preview/preview.h"
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "bitmap/reference_palette.h"
+#include "writers/boot_logo_reader.h"
+#include "writers/makelogo_reader.h"
+#include "writers/output_files.h"
+
+namespace {
+
+constexpr std::size_t kFileHeaderBytes = 14;
+constexpr std::size_t kInfoHeaderBytes = 40;
+constexpr std::size_t kPaletteBytes = 16 * 4;
+constexpr std::size_t kRowBytes = kScreenWidth / 2;  // two pixels a byte, already a multiple of 4
+constexpr std::size_t kPixelBytes = kRowBytes * kScreenLines;
+constexpr std::size_t kDataOffset = kFileHeaderBytes + kInfoHeaderBytes + kPaletteBytes;
+
+// Bit 7 - j of a plane byte moved to bit 28 - 4 j: each pixel's bit at the foot of its nibble.
+constexpr std::array<std::uint32_t, 256> makeNibbleSpread() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    for (int j = 0; j < 8; ++j) {
+      if (((byte >> (7 - j)) & 1u) != 0) table[byte] |= std::uint32_t{1} << (28 - 4 * j);
+    }
+  }
+  return table;
+}
+constexpr std::array<std::uint32_t, 256> kNibbleSpread = makeNibbleSpread();
+
+constexpr const char* kUsage =
+    "Usage: tarnwick-preview INPUT [OUTPUT]\n"
+    "\n"
+    "Writes the screen that a boot logo shows as a 640x480 16-colour BMP picture.\n"
+    "INPUT is a .lgo boot logo file, or one of the MAKELOGO dumps .vr0 to .vr3, in\n"
+    "which case all four dumps with the same base name are read. OUTPUT defaults to\n"
+    "the input's name without directory and extension, followed by -preview.bmp,\n"
+    "in the current directory.\n"
+    "\n"
+    "Exit statuses: 0 picture written, 1 usage error, 2 input cannot be opened or\n"
+    "read, 3 picture cannot be written, 4 defective input.\n";
+
+void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  put16(out, value & 0xFFFF);
+  put16(out, value >> 16);
+}
+
+char lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// The extension in lower case: the last four characters when they start with a dot.
+std::string lowerExtension(const std::string& name) {
+  if (name.size() < 4 || name[name.size() - 4] != '.') return "";
+  std::string extension = name.substr(name.size() - 4);
+  for (char& c : extension) c = lower(c);
+  return extension;
+}
+
+std::string systemReason() {
+  // A library that fails without setting errno still gets a sensible reason.
+  return std::error_code(errno != 0 ? errno : EIO, std::generic_category()).message();
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads a whole input file, but no more than one byte beyond kMaxInputBytes, so that an endless
+// stream cannot hold the program. Prints the failure and returns its status.
+int readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
+  errno = 0;
+  const FilePointer file(std::fopen(name.c_str(), "rb"));
+  if (!file) {
+    std::fprintf(stderr, "Error opening %s: %s\n", name.c_str(), systemReason().c_str());
+    return kPreviewUnreadable;
+  }
+  bytes.assign(kMaxInputBytes + 1, 0);
+  std::size_t filled = 0;
+  errno = 0;
+  while (filled < bytes.size()) {
+    const std::size_t got = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
+    if (got == 0) break;
+    filled += got;
+  }
+  if (std::ferror(file.get()) != 0) {
+    std::fprintf(stderr, "Error reading %s: %s\n", name.c_str(), systemReason().c_str());
+    return kPreviewUnreadable;
+  }
+  bytes.resize(filled);
+  if (filled > kMaxInputBytes) {
+    std::fprintf(stderr,
+                 "Error in %s: byte offset %zu: the file is larger than any boot logo or plane "
+                 "dump\n",
+                 name.c_str(), kMaxInputBytes);
+    return kPreviewDefective;
+  }
+  return kPreviewOk;
+}
+
+int reportDefect(const std::string& name, const InputDefect& defect) {
+  std::fprintf(stderr, "Error in %s: %s\n", name.c_str(), describeDefect(defect).c_str());
+  return kPreviewDefective;
+}
+
+int loadBootLogo(const std::string& name, LogoPlanes& planes) {
+  std::vector<std::uint8_t> bytes;
+  if (const int status = readInputFile(name, bytes); status != kPreviewOk) return status;
+  InputDefect defect;
+  if (!readBootLogo(bytes.data(), bytes.size(), planes, defect)) return reportDefect(name, defect);
+  return kPreviewOk;
+}
+
+int loadDumps(const std::string& anyDump, LogoPlanes& planes) {
+  const std::array<std::string, 4> names = dumpSetNames(anyDump);
+  std::array<std::vector<std::uint8_t>, 4> dumps;
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    if (const int status = readInputFile(names[n], dumps[n]); status != kPreviewOk) return status;
+  }
+  InputDefect defect;
+  if (!readMakelogoDumps(dumps, planes, defect)) {
+    return reportDefect(names[static_cast<std::size_t>(defect.plane)], defect);
+  }
+  return kPreviewOk;
+}
+
+int usageError(const std::string& why) {
+  std::fprintf(stderr, "Error: %s; tarnwick-preview --help tells the usage.\n", why.c_str());
+  return kPreviewUsageError;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> renderPreview(const LogoPlanes& planes) {
+  std::vector<std::uint8_t> out;
+  out.reserve(kDataOffset + kPixelBytes);
+  out.push_back('B');
+  out.push_back('M');
+  put32(out, static_cast<std::uint32_t>(kDataOffset + kPixelBytes));
+  put32(out, 0);  // the two hotspot fields
+  put32(out, static_cast<std::uint32_t>(kDataOffset));
+
+  put32(out, kInfoHeaderBytes);
+  put32(out, kScreenWidth);
+  put32(out, kScreenLines);  // positive: rows bottom first
+  put16(out, 1);             // planes
+  put16(out, 4);             // bits per pixel
+  put32(out, 0);             // no compression
+  put32(out, static_cast<std::uint32_t>(kPixelBytes));
+  put32(out, 0);   // horizontal resolution
+  put32(out, 0);   // vertical resolution
+  put32(out, 16);  // colours used
+  put32(out, 0);   // all colours important
+
+  for (const Bgr& colour : ReferencePalette) {
+    out.push_back(colour.blue);
+    out.push_back(colour.green);
+    out.push_back(colour.red);
+    out.push_back(0);
+  }
+
+  for (std::size_t line = kScreenLines; line-- > 0;) {
+    const std::size_t first = line * (kScreenWidth / 8);
+    for (std::size_t k = first; k < first + kScreenWidth / 8; ++k) {
+      // Eight pixels, one nibble each, leftmost in the high nibble of the first byte.
+      std::uint32_t pixels = 0;
+      for (std::size_t n = 0; n < 4; ++n) {
+        pixels |= kNibbleSpread[planeByte(planes.planes[n], k)] << n;
+      }
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(pixels >> shift));
+      }
+    }
+  }
+  return out;
+}
+
+PreviewInput previewInputKind(const std::string& name) {
+  const std::string extension = lowerExtension(name);
+  if (extension == ".lgo") return PreviewInput::kBootLogo;
+  if (extension.size() == 4 && extension.compare(0, 3, ".vr") == 0 && extension[3] >= '0' &&
+      extension[3] <= '3') {
+    return PreviewInput::kDumps;
+  }
+  return PreviewInput::kUnknown;
+}
+
+std::string defaultPreviewName(const std::string& input) {
+  std::size_t start = input.find_last_of("/\\");
+  start = start == std::string::npos ? 0 : start + 1;
+  // A drive in front of a name without directory, as in c:logo.lgo.
+  if (start == 0 && input.size() >= 2 && input[1] == ':' &&
+      std::isalpha(static_cast<unsigned char>(input[0])) != 0) {
+    start = 2;
+  }
+  std::string base = input.substr(start);
+  const std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos) base.erase(dot);
+  return base + "-preview.bmp";
+}
+
+std::array<std::string, 4> dumpSetNames(const std::string& dumpName) {
+  std::array<std::string, 4> names;
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    names[n] = dumpName;
+    if (!names[n].empty()) names[n].back() = static_cast<char>('0' + n);
+  }
+  return names;
+}
+
+int loadPreviewInput(const std::string& input, LogoPlanes& planes) {
+  switch (previewInputKind(input)) {
+    case PreviewInput::kBootLogo:
+      return loadBootLogo(input, planes);
+    case PreviewInput::kDumps:
+      return loadDumps(input, planes);
+    case PreviewInput::kUnknown:
+      break;
+  }
+  return usageError(input + " is neither a .lgo file nor a .vr0 to .vr3 dump");
+}
+
+const char* previewUsageText() {
+  return kUsage;
+}
+
+int runPreview(int argc, const char* const* argv) {
+  const std::string first = argc >= 2 ? argv[1] : "";
+  if (argc < 2 || first == "-h" || first == "--help") {
+    std::printf("%s", kUsage);
+    return kPreviewOk;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.size() > 1 && argument[0] == '-') return usageError("unknown option " + argument);
+  }
+  if (argc > 3) return usageError("too many arguments");
+
+  const std::string input = first;
+  const std::string output = argc == 3 ? argv[2] : defaultPreviewName(input);
+  const auto planes = std::make_unique<LogoPlanes>();
+  if (const int status = loadPreviewInput(input, *planes); status != kPreviewOk) return status;
+  if (!writeOutputFiles({{output, renderPreview(*planes)}})) return kPreviewWriteFailed;
+  std::printf("Wrote %s.\n", output.c_str());
+  return kPreviewOk;
+}

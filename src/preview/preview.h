@@ -1,0 +1,47 @@
+// tarnwick-preview: writes the screen a boot logo or a set of MAKELOGO dumps describes as a
+// picture any image viewer opens, so a logo can be looked at before it is installed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "logo/logo_planes.h"
+
+// Exit statuses.
+constexpr int kPreviewOk = 0;
+constexpr int kPreviewUsageError = 1;
+constexpr int kPreviewUnreadable = 2;  // an input file cannot be opened or read
+constexpr int kPreviewWriteFailed = 3;
+constexpr int kPreviewDefective = 4;  // an input file is not a well-formed logo or dump
+
+// No boot logo or dump comes near this; a larger file is refused unread.
+constexpr std::size_t kMaxInputBytes = std::size_t{1} << 20;
+
+// The picture: 640 by 480, 4 bits per pixel, the reference palette, rows bottom first.
+std::vector<std::uint8_t> renderPreview(const LogoPlanes& planes);
+
+enum class PreviewInput { kBootLogo, kDumps, kUnknown };
+
+// By the extension, in any letter case: ".lgo", or ".vr0" to ".vr3".
+PreviewInput previewInputKind(const std::string& name);
+
+// The input's name without directory ('/' or '\', and a drive "x:" in front) and extension,
+// followed by "-preview.bmp": a name in the current directory.
+std::string defaultPreviewName(const std::string& input);
+
+// The four dumps of the set that `dumpName` belongs to: its name with the last character of the
+// extension made 0 to 3.
+std::array<std::string, 4> dumpSetNames(const std::string& dumpName);
+
+// Reads the logo or the dump set named `input` into `planes`. Returns kPreviewOk, or prints one
+// line on standard error and returns kPreviewUnreadable or kPreviewDefective.
+int loadPreviewInput(const std::string& input, LogoPlanes& planes);
+
+// The whole program on the process arguments; returns the exit status.
+int runPreview(int argc, const char* const* argv);
+
+// The text printed for no arguments, -h and --help.
+const char* previewUsageText();

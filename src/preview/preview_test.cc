@@ -1,0 +1,414 @@
+#include "preview/preview.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "bitmap/bitmap_image.h"
+#include "bitmap/byte_stream.h"
+#include "bitmap/reference_palette.h"
+#include "logo/logo_planes.h"
+#include "testing/bmp_fixture.h"
+#include "testing/run_program.h"
+#include "writers/boot_logo_writer.h"
+#include "writers/makelogo_dump.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t u32At(const Bytes& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+std::uint16_t u16At(const Bytes& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+void setPixel(LogoPlanes& planes, int x, int y, unsigned colour) {
+  const std::size_t word =
+      static_cast<std::size_t>(y) * kWordsPerLine + static_cast<std::size_t>(x / 16);
+  const auto bit = static_cast<std::uint16_t>(1u << (15 - x % 16));
+  for (std::size_t n = 0; n < 4; ++n) {
+    std::uint16_t& target = planes.planes[n][word];
+    target = ((colour >> n) & 1) != 0 ? static_cast<std::uint16_t>(target | bit)
+                                      : static_cast<std::uint16_t>(target & ~bit);
+  }
+}
+
+// The colour index of screen pixel (x, y) in the picture file.
+unsigned pictureColour(const Bytes& bmp, int x, int y) {
+  const std::size_t row = static_cast<std::size_t>(479 - y);  // bottom row first
+  const std::uint8_t packed = bmp.at(118 + row * 320 + static_cast<std::size_t>(x / 2));
+  return x % 2 == 0 ? packed >> 4 : packed & 0xF;
+}
+
+TEST(RenderPreviewTest, HeadersAndPalette) {
+  const auto planes = std::make_unique<LogoPlanes>();
+  const Bytes bmp = renderPreview(*planes);
+  ASSERT_EQ(bmp.size(), 14u + 40 + 64 + 320 * 480);
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(bmp[1], 'M');
+  EXPECT_EQ(u32At(bmp, 2), bmp.size());
+  EXPECT_EQ(u32At(bmp, 6), 0u);
+  EXPECT_EQ(u32At(bmp, 10), 118u);
+  EXPECT_EQ(u32At(bmp, 14), 40u);
+  EXPECT_EQ(u32At(bmp, 18), 640u);
+  EXPECT_EQ(u32At(bmp, 22), 480u);
+  EXPECT_EQ(u16At(bmp, 26), 1u);
+  EXPECT_EQ(u16At(bmp, 28), 4u);
+  EXPECT_EQ(u32At(bmp, 30), 0u);
+  EXPECT_EQ(u32At(bmp, 34), 320u * 480);
+  EXPECT_EQ(u32At(bmp, 46), 16u);
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::size_t at = 54 + 4 * i;
+    EXPECT_EQ(bmp[at], ReferencePalette[i].blue) << i;
+    EXPECT_EQ(bmp[at + 1], ReferencePalette[i].green) << i;
+    EXPECT_EQ(bmp[at + 2], ReferencePalette[i].red) << i;
+    EXPECT_EQ(bmp[at + 3], 0) << i;
+  }
+}
+
+// Corners and neighbouring columns show the bit order, the plane order and the row order.
+TEST(RenderPreviewTest, PixelsLandWhereTheScreenHasThem) {
+  auto planes = std::make_unique<LogoPlanes>();
+  const struct {
+    int x, y;
+    unsigned colour;
+  } pixels[] = {{0, 0, 9},   {1, 0, 6},    {7, 0, 1},     {8, 0, 8},      {15, 0, 15},   {16, 0, 2},
+                {639, 0, 4}, {0, 479, 12}, {639, 479, 3}, {320, 240, 13}, {321, 399, 14}};
+  for (const auto& p : pixels) setPixel(*planes, p.x, p.y, p.colour);
+  const Bytes bmp = renderPreview(*planes);
+  for (const auto& p : pixels) {
+    EXPECT_EQ(pictureColour(bmp, p.x, p.y), p.colour) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(pictureColour(bmp, 2, 0), 0u);
+  EXPECT_EQ(pictureColour(bmp, 638, 479), 0u);
+}
+
+// The converter's own reader sees the picture as the screen, every colour mapped onto itself.
+TEST(RenderPreviewTest, ConverterReadsItBackPixelForPixel) {
+  auto planes = std::make_unique<LogoPlanes>();
+  for (int y = 0; y < kScreenLines; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x)
+      setPixel(*planes, x, y, static_cast<unsigned>(x / 3 + y) % 16);
+  }
+  const Bytes bmp = renderPreview(*planes);
+  ByteStream stream(bmp.data(), bmp.size());
+  const BitmapImage image(stream);
+  ASSERT_EQ(image.status(), status::kOk);
+  ASSERT_EQ(image.width(), 640u);
+  ASSERT_EQ(image.height(), 480u);
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(image.colourMap()[i], i);
+  for (int y = 0; y < kScreenLines; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      ASSERT_EQ(image.pixels()[static_cast<std::size_t>(y * 640 + x)], (x / 3 + y) % 16)
+          << x << "," << y;
+    }
+  }
+}
+
+TEST(PreviewNamesTest, InputKinds) {
+  const struct {
+    const char* name;
+    PreviewInput kind;
+  } cases[] = {
+      {"logo.lgo", PreviewInput::kBootLogo}, {"LOGO.LGO", PreviewInput::kBootLogo},
+      {"a/b.Lgo", PreviewInput::kBootLogo},  {".lgo", PreviewInput::kBootLogo},
+      {"logo.vr0", PreviewInput::kDumps},    {"logo.VR3", PreviewInput::kDumps},
+      {"logo.vR2", PreviewInput::kDumps},    {"logo.vr4", PreviewInput::kUnknown},
+      {"logo.bmp", PreviewInput::kUnknown},  {"logo", PreviewInput::kUnknown},
+      {"lgo", PreviewInput::kUnknown},       {"logo.lgo.bak", PreviewInput::kUnknown},
+      {"logoxlgo", PreviewInput::kUnknown},  {"", PreviewInput::kUnknown},
+  };
+  for (const auto& c : cases) EXPECT_EQ(previewInputKind(c.name), c.kind) << c.name;
+}
+
+TEST(PreviewNamesTest, DefaultOutputIsInTheCurrentDirectory) {
+  const struct {
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {"logo.lgo", "logo-preview.bmp"},
+      {"pics/warp.LGO", "warp-preview.bmp"},
+      {"c:\\os2\\boot\\warp.vr2", "warp-preview.bmp"},
+      {"a/b\\c.vr0", "c-preview.bmp"},
+      {"a\\b/c.vr0", "c-preview.bmp"},
+      {"d:warp.lgo", "warp-preview.bmp"},
+      {"my.logo.lgo", "my.logo-preview.bmp"},
+      {".lgo", "-preview.bmp"},
+      {"dir.d/.lgo", "-preview.bmp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(defaultPreviewName(c.input), c.output) << c.input;
+}
+
+TEST(PreviewNamesTest, DumpSetKeepsTheLetterCase) {
+  EXPECT_EQ(dumpSetNames("x/Logo.VR2"),
+            (std::array<std::string, 4>{"x/Logo.VR0", "x/Logo.VR1", "x/Logo.VR2", "x/Logo.VR3"}));
+}
+
+// In-process runs of the program, with every file in a temporary directory.
+class RunPreviewTest : public testing::Test {
+ protected:
+  struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+  };
+
+  Outcome run(const std::vector<std::string>& args) {
+    std::vector<const char*> argv = {"tarnwick-preview"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = runPreview(static_cast<int>(argv.size()), argv.data());
+    std::string out = testing::internal::GetCapturedStdout();
+    return {status, out, testing::internal::GetCapturedStderr()};
+  }
+
+  static std::unique_ptr<LogoPlanes> samplePlanes() {
+    auto planes = std::make_unique<LogoPlanes>();
+    planes->height = kLogoLines;
+    fillBackground(*planes, 9);
+    for (int k = 0; k < 400; ++k) setPixel(*planes, k + 100, k, static_cast<unsigned>(k % 16));
+    return planes;
+  }
+
+  void writeLogo(const std::string& name) {
+    ASSERT_TRUE(writeFile(dir.file(name), encodeBootLogo(*planes)));
+  }
+
+  void writeDumps(const std::string& base) {
+    for (std::size_t n = 0; n < 4; ++n) {
+      ASSERT_TRUE(writeFile(dir.file(base + ".vr" + std::to_string(n)),
+                            formatMakelogoDump(planes->planes[n])));
+    }
+  }
+
+  TempDir dir;
+  std::unique_ptr<LogoPlanes> planes = samplePlanes();
+};
+
+TEST_F(RunPreviewTest, UsageOnRequest) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"-h"}, {"--help"}, {"--help", "x.lgo"}}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, kPreviewOk);
+    EXPECT_EQ(r.out, previewUsageText());
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(std::string(previewUsageText()).rfind("Usage: tarnwick-preview INPUT [OUTPUT]\n", 0),
+            0u);
+}
+
+TEST_F(RunPreviewTest, UsageErrors) {
+  writeLogo("logo.lgo");
+  const std::string logo = dir.file("logo.lgo");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{dir.file("logo.bmp")},
+       dir.file("logo.bmp") + " is neither a .lgo file nor a .vr0 to .vr3 dump"},
+      {{dir.file("logo")}, dir.file("logo") + " is neither a .lgo file nor a .vr0 to .vr3 dump"},
+      {{logo, dir.file("out.bmp"), "extra"}, "too many arguments"},
+      {{"-x", logo}, "unknown option -x"},
+      {{logo, "--verbose"}, "unknown option --verbose"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, kPreviewUsageError);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: " + c.message + "; tarnwick-preview --help tells the usage.\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"logo.lgo"});
+  }
+}
+
+TEST_F(RunPreviewTest, LogoAndDumpsGiveTheSamePicture) {
+  writeLogo("logo.lgo");
+  writeDumps("logo");
+  const Bytes expected = renderPreview(*planes);
+  Outcome r = run({dir.file("logo.lgo"), dir.file("a.bmp")});
+  EXPECT_EQ(r.status, kPreviewOk);
+  EXPECT_EQ(r.out, "Wrote " + dir.file("a.bmp") + ".\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(dir.file("a.bmp")), expected);
+  for (const char* dump : {"logo.vr0", "logo.vr1", "logo.vr2", "logo.vr3"}) {
+    r = run({dir.file(dump), dir.file("b.bmp")});
+    EXPECT_EQ(r.status, kPreviewOk) << dump;
+    EXPECT_EQ(r.err, "") << dump;
+    EXPECT_EQ(readFile(dir.file("b.bmp")), expected) << dump;
+  }
+}
+
+TEST_F(RunPreviewTest, ReplacesAnEarlierPicture) {
+  writeLogo("logo.lgo");
+  ASSERT_TRUE(writeFile(dir.file("a.bmp"), Bytes(10, 'x')));
+  EXPECT_EQ(run({dir.file("logo.lgo"), dir.file("a.bmp")}).status, kPreviewOk);
+  EXPECT_EQ(readFile(dir.file("a.bmp")), renderPreview(*planes));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.bmp", "logo.lgo"}));
+}
+
+TEST_F(RunPreviewTest, PictureThatCannotBeWritten) {
+  writeLogo("logo.lgo");
+  std::filesystem::create_directory(dir.file("a.bmp"));
+  const Outcome r = run({dir.file("logo.lgo"), dir.file("a.bmp")});
+  EXPECT_EQ(r.status, kPreviewWriteFailed);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error writing output file " + dir.file("a.bmp") + ": " +
+                       std::make_error_code(std::errc::is_a_directory).message() + "\n");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.bmp", "logo.lgo"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("a.bmp")));
+}
+
+// Each kind of defect: its one line, its status, and no picture (nor any temporary) left behind.
+TEST_F(RunPreviewTest, DefectiveInputs) {
+  using Files = std::vector<std::pair<std::string, Bytes>>;
+  const Bytes logo = encodeBootLogo(*planes);
+  std::array<Bytes, 4> dumps;
+  for (std::size_t n = 0; n < 4; ++n) dumps[n] = formatMakelogoDump(planes->planes[n]);
+  // The dump set with dump n replaced, or left out when `replacement` is null.
+  auto dumpsWith = [&](std::size_t n, const Bytes* replacement) {
+    Files files;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const std::string name = "x.vr" + std::to_string(k);
+      if (k != n) {
+        files.emplace_back(name, dumps[k]);
+      } else if (replacement != nullptr) {
+        files.emplace_back(name, *replacement);
+      }
+    }
+    return files;
+  };
+  auto logoWith = [&](std::size_t at, std::uint8_t value) {
+    Bytes file = logo;
+    file[at] = value;
+    return Files{{"x.lgo", file}};
+  };
+  Bytes lineFeedsOnly;
+  for (std::uint8_t c : dumps[1]) {
+    if (c != '\r') lineFeedsOnly.push_back(c);
+  }
+  Bytes outOfOrder = dumps[0];
+  outOfOrder[kDumpLineLength * 4 + 9] = '1';  // line 5 claims address 000a0041
+  const Bytes noEndOfFile(dumps[3].begin(), dumps[3].end() - 1);
+  const std::string noSuchFile =
+      std::make_error_code(std::errc::no_such_file_or_directory).message();
+  const std::size_t plane1 = u32At(logo, 8);
+  const std::uint32_t plane2 = u32At(logo, 16);
+  const struct {
+    std::string name;
+    Files files;
+    std::string input;
+    int status;
+    std::string message;  // '@' stands for the directory
+  } cases[] = {
+      {"missing logo", {}, "x.lgo", kPreviewUnreadable, "Error opening @x.lgo: " + noSuchFile},
+      {"directory not chaining", logoWith(16, static_cast<std::uint8_t>(plane2 + 1)), "x.lgo",
+       kPreviewDefective,
+       "Error in @x.lgo: plane 2, byte offset 16: data offset " + std::to_string(plane2 + 1) +
+           " should be " + std::to_string(plane2) +
+           " (the previous plane's offset plus its length)"},
+      {"logo cut short",
+       {{"x.lgo", Bytes(logo.begin(), logo.begin() + 40)}},
+       "x.lgo",
+       kPreviewDefective,
+       "Error in @x.lgo: plane 0, byte offset 4: data of " + std::to_string(u32At(logo, 4)) +
+           " bytes from offset 32 runs past the end of the file of 40 bytes"},
+      {"bad literal header", logoWith(plane1, 0x05), "x.lgo", kPreviewDefective,
+       "Error in @x.lgo: plane 1, byte offset " + std::to_string(plane1) +
+           ": literal header 0x05 is not a multiple of 4"},
+      {"oversized logo",
+       {{"x.lgo", Bytes(kMaxInputBytes + 1, 0)}},
+       "x.lgo",
+       kPreviewDefective,
+       "Error in @x.lgo: byte offset 1048576: the file is larger than any boot logo or plane "
+       "dump"},
+      {"dump with LF line ends", dumpsWith(1, &lineFeedsOnly), "x.vr2", kPreviewDefective,
+       "Error in @x.vr1: plane 1, line 1, column 52: the line ends in a line feed without a "
+       "carriage return"},
+      {"dump line out of order", dumpsWith(0, &outOfOrder), "x.vr3", kPreviewDefective,
+       "Error in @x.vr0: plane 0, line 5, column 3: address 000a0041 out of order, expected "
+       "000a0040"},
+      {"dump without 0x1A", dumpsWith(3, &noEndOfFile), "x.vr0", kPreviewDefective,
+       "Error in @x.vr3: plane 3, byte offset 127200: the end-of-file byte 0x1A is missing after "
+       "line 2400"},
+      {"missing dump", dumpsWith(2, nullptr), "x.vr1", kPreviewUnreadable,
+       "Error opening @x.vr2: " + noSuchFile},
+  };
+  for (const auto& c : cases) {
+    TempDir here;
+    for (const auto& file : c.files) ASSERT_TRUE(writeFile(here.file(file.first), file.second));
+    const std::vector<std::string> before = here.entries();
+    const Outcome r = run({here.file(c.input), here.file("out.bmp")});
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    std::string message = c.message;
+    message.replace(message.find('@'), 1, here.path() + "/");
+    EXPECT_EQ(r.err, message + "\n") << c.name;
+    EXPECT_EQ(here.entries(), before) << c.name;
+  }
+}
+
+TEST_F(RunPreviewTest, InputThatIsADirectory) {
+  std::filesystem::create_directory(dir.file("x.lgo"));
+  const Outcome r = run({dir.file("x.lgo"), dir.file("out.bmp")});
+  EXPECT_EQ(r.status, kPreviewUnreadable);
+  EXPECT_EQ(r.err.rfind("Error ", 0), 0u);
+  EXPECT_NE(r.err.find(dir.file("x.lgo") + ": "), std::string::npos);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"x.lgo"});
+}
+
+// The real program, run as a user would.
+class PreviewProgramTest : public RunPreviewTest {
+ protected:
+  ProgramResult runBinary(const std::vector<std::string>& args) {
+    return runProgram(TARNWICK_PREVIEW_BINARY, args, dir.path());
+  }
+};
+
+TEST_F(PreviewProgramTest, UsageAndStatuses) {
+  ProgramResult r = runBinary({});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, previewUsageText());
+  EXPECT_TRUE(dir.entries().empty());
+
+  r = runBinary({"nosuch.lgo"});
+  EXPECT_EQ(r.status, kPreviewUnreadable);
+  EXPECT_EQ(r.err, "Error opening nosuch.lgo: " +
+                       std::make_error_code(std::errc::no_such_file_or_directory).message() + "\n");
+  EXPECT_TRUE(dir.entries().empty());
+
+  r = runBinary({"logo.png"});
+  EXPECT_EQ(r.status, kPreviewUsageError);
+}
+
+TEST_F(PreviewProgramTest, DefaultNameLandsInTheCurrentDirectory) {
+  std::filesystem::create_directory(dir.file("in"));
+  ASSERT_TRUE(writeFile(dir.file("in/logo.LGO"), encodeBootLogo(*planes)));
+  const ProgramResult r = runBinary({"in/logo.LGO"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Wrote logo-preview.bmp.\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(dir.file("logo-preview.bmp")), renderPreview(*planes));
+}
+
+TEST_F(PreviewProgramTest, DefectLeavesNoPicture) {
+  Bytes logo = encodeBootLogo(*planes);
+  logo.push_back(0);
+  ASSERT_TRUE(writeFile(dir.file("logo.lgo"), logo));
+  const ProgramResult r = runBinary({"logo.lgo"});
+  EXPECT_EQ(r.status, kPreviewDefective);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error in logo.lgo: byte offset " + std::to_string(logo.size() - 1) +
+                       ": 1 byte follows plane 3's data, where the file should end\n");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"logo.lgo"});
+}
+
+}  // namespace
