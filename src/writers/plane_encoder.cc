@@ -1,40 +1,40 @@
 #include "writers/plane_encoder.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
-// Literal bytes waiting for the next packet; flushed the moment it holds 63.
-class LiteralBuffer {
- public:
-  explicit LiteralBuffer(ByteBuffer& out) : out_(out) {}
+// Worst case of the code: all literal, one header byte per 63, plus the end marker. A repeat
+// packet never costs more than the four or more bytes it stands for, and the one extra header it
+// can cause by cutting a literal short is paid for by its own saving.
+std::size_t maxEncodedSize(std::size_t count) {
+  return count + count / kMaxLiteral + 3;
+}
 
-  std::size_t append(std::uint8_t value) {
-    bytes_[size_++] = value;
-    return size_ == bytes_.size() ? flush() : 0;
+// Where the run of bytes equal to bytes[i] ends. Most runs in a picture are either one byte or
+// long, so the first byte is checked alone and long runs eight bytes at a time.
+std::size_t runEnd(const std::uint8_t* bytes, std::size_t i, std::size_t count) {
+  const std::uint8_t value = bytes[i];
+  std::size_t j = i + 1;
+  if (j == count || bytes[j] != value) return j;
+  const std::uint64_t eight = 0x0101010101010101ull * value;
+  for (; count - j >= 8; j += 8) {
+    std::uint64_t next = 0;
+    std::memcpy(&next, bytes + j, 8);
+    if (next != eight) break;
   }
+  while (j < count && bytes[j] == value) ++j;
+  return j;
+}
 
-  std::size_t flush() {
-    if (size_ == 0) return 0;
-    const std::size_t written = emitLiteral(out_, bytes_.data(), size_);
-    size_ = 0;
-    return written;
+// Appends the literal packets for n pending bytes: 63 to a packet, then the rest.
+void emitLiterals(ByteBuffer& out, const std::uint8_t* bytes, std::size_t n) {
+  for (; n > kMaxLiteral; n -= kMaxLiteral, bytes += kMaxLiteral) {
+    emitLiteral(out, bytes, kMaxLiteral);
   }
-
-  bool empty() const { return size_ == 0; }
-
- private:
-  ByteBuffer& out_;
-  std::array<std::uint8_t, kMaxLiteral> bytes_{};
-  std::size_t size_ = 0;
-};
-
-// Short runs are cheaper as literal bytes than as a 3-byte repeat packet.
-std::size_t endRun(ByteBuffer& out, LiteralBuffer& literal, std::uint8_t value, std::size_t run) {
-  if (run >= 4) return emitRepeat(out, run, value);
-  std::size_t written = 0;
-  for (std::size_t k = 0; k < run; ++k) written += literal.append(value);
-  return written;
+  if (n > 0) emitLiteral(out, bytes, n);
 }
 
 }  // namespace
@@ -60,45 +60,41 @@ int writeU32(ByteBuffer& out, std::size_t at, std::uint32_t value) {
   return 0;
 }
 
+// Equal bytes go out as repeat packets of up to 255 and, for a last piece shorter than 4, as
+// literal bytes. Existing logos are built this way, byte for byte: a run longer than 255 is cut
+// into full packets first, even where a different cut would save bytes. Literal bytes wait until
+// a repeat packet or the end and then go out 63 to a packet, so they are always one stretch of
+// the input.
 std::size_t encodeBytes(const std::uint8_t* bytes, std::size_t count, ByteBuffer& out) {
-  std::size_t written = 0;
-  LiteralBuffer literal(out);
-  bool runPending = count > 0;
-  std::uint8_t prev = count > 0 ? bytes[0] : 0;
-  std::size_t run = 1;
-  for (std::size_t i = 1; i < count; ++i) {
-    const std::uint8_t b = bytes[i];
-    if (b != prev) {
-      written += endRun(out, literal, prev, run);
-      prev = b;
-      run = 1;
-      continue;
-    }
-    ++run;
-    if (run == kMaxRepeat) {
-      written += emitRepeat(out, run, prev);
-      // Existing logos are built this way, byte for byte: the byte after a full run opens a run
-      // of its own, even when it repeats the value.
-      if (i + 1 == count) {
-        runPending = false;
-        break;
+  const std::size_t start = out.size();
+  const std::size_t needed = start + maxEncodedSize(count);
+  if (out.capacity() < needed) out.reserve(std::max(needed, 2 * out.capacity()));
+  std::size_t literalStart = 0;
+  for (std::size_t i = 0; i < count;) {
+    const std::size_t end = runEnd(bytes, i, count);
+    std::size_t length = end - i;
+    if (length >= 4) {
+      emitLiterals(out, bytes + literalStart, i - literalStart);
+      for (; length >= kMaxRepeat; length -= kMaxRepeat) emitRepeat(out, kMaxRepeat, bytes[i]);
+      if (length >= 4) {
+        emitRepeat(out, length, bytes[i]);
+        length = 0;
       }
-      ++i;
-      prev = bytes[i];
-      run = 1;
-    } else if (run >= 4 && !literal.empty()) {
-      written += literal.flush();
+      literalStart = end - length;
     }
+    i = end;
   }
-  if (runPending) written += endRun(out, literal, prev, run);
-  written += literal.flush();
+  emitLiterals(out, bytes + literalStart, count - literalStart);
   out.push_back(0);
   out.push_back(0);
-  return written + 2;
+  return out.size() - start;
 }
 
 std::size_t encodePlane(const Plane& plane, ByteBuffer& out) {
-  std::array<std::uint8_t, kPlaneBytes> display{};
-  for (std::size_t k = 0; k < kPlaneBytes; ++k) display[k] = planeByte(plane, k);
+  std::array<std::uint8_t, kPlaneBytes> display;
+  for (std::size_t w = 0; w < kPlaneWords; ++w) {
+    display[2 * w] = static_cast<std::uint8_t>(plane[w] >> 8);
+    display[2 * w + 1] = static_cast<std::uint8_t>(plane[w] & 0xFF);
+  }
   return encodeBytes(display.data(), display.size(), out);
 }
