@@ -1,5 +1,7 @@
 #include "bitmap/reference_palette.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -49,14 +51,21 @@ unsigned colourDistance(const Bgr& a, const Bgr& b) {
 }
 
 std::uint8_t nearestColour(const Bgr& colour) {
-  std::uint8_t best = 0;
-  unsigned smallest = std::numeric_limits<unsigned>::max();
+  // Roots are compared truncated, so every colour whose squared distance lies below the square
+  // after the smallest root ties with the nearest; the lowest index among them wins. One root per
+  // colour instead of sixteen.
+  std::array<std::uint32_t, 16> squared{};
+  std::uint32_t smallest = std::numeric_limits<std::uint32_t>::max();
   for (std::size_t j = 0; j < ReferencePalette.size(); ++j) {
-    const unsigned distance = colourDistance(colour, ReferencePalette[j]);
-    if (distance < smallest) {
-      smallest = distance;
-      best = static_cast<std::uint8_t>(j);
-    }
+    const Bgr& reference = ReferencePalette[j];
+    squared[j] = squaredDifference(colour.blue, reference.blue) +
+                 squaredDifference(colour.green, reference.green) +
+                 squaredDifference(colour.red, reference.red);
+    smallest = std::min(smallest, squared[j]);
   }
+  const std::uint32_t root = integerSquareRoot(smallest);
+  const std::uint32_t limit = (root + 1) * (root + 1);
+  std::uint8_t best = 0;
+  while (squared[best] >= limit) ++best;
   return best;
 }
