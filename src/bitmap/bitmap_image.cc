@@ -100,23 +100,22 @@ class RowUnpacker {
     }
   }
 
-  // Unrolled by hand: three instructions a pixel instead of six.
+  // Unrolled by hand, with pointers for the loop: three instructions a pixel and little else.
   void unpackBytes(const std::uint8_t* packed, std::uint8_t* row, std::uint32_t width) const {
     const std::uint8_t* const map = map_;
-    std::uint32_t x = 0;
-    for (; x + 8 <= width; x += 8) {
-      const std::uint8_t* in = packed + x;
-      std::uint8_t* out = row + x;
-      out[0] = map[in[0]];
-      out[1] = map[in[1]];
-      out[2] = map[in[2]];
-      out[3] = map[in[3]];
-      out[4] = map[in[4]];
-      out[5] = map[in[5]];
-      out[6] = map[in[6]];
-      out[7] = map[in[7]];
+    const std::uint8_t* in = packed;
+    const std::uint8_t* const whole = packed + (width & ~std::uint32_t{7});
+    for (; in != whole; in += 8, row += 8) {
+      row[0] = map[in[0]];
+      row[1] = map[in[1]];
+      row[2] = map[in[2]];
+      row[3] = map[in[3]];
+      row[4] = map[in[4]];
+      row[5] = map[in[5]];
+      row[6] = map[in[6]];
+      row[7] = map[in[7]];
     }
-    for (; x < width; ++x) row[x] = map[packed[x]];
+    for (const std::uint8_t* const end = packed + width; in != end; ++in, ++row) *row = map[*in];
   }
 
   const std::uint8_t* map_;
