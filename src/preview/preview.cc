@@ -101,9 +101,9 @@ int readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
   bytes.resize(filled);
   if (filled > kMaxInputBytes) {
     std::fprintf(stderr,
-                 "Error in %s: byte offset %zu: the file is larger than any boot logo or plane "
+                 "Error in %s: byte offset %s: the file is larger than any boot logo or plane "
                  "dump\n",
-                 name.c_str(), kMaxInputBytes);
+                 name.c_str(), std::to_string(kMaxInputBytes).c_str());
     return kPreviewDefective;
   }
   return kPreviewOk;
