@@ -236,8 +236,12 @@ const char* previewUsageText() {
 }
 
 int runPreview(int argc, const char* const* argv) {
-  const std::string first = argc >= 2 ? argv[1] : "";
-  if (argc < 2 || first == "-h" || first == "--help") {
+  bool help = argc < 2;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    help = help || argument == "-h" || argument == "--help";
+  }
+  if (help) {
     std::printf("%s", kUsage);
     return kPreviewOk;
   }
@@ -247,7 +251,7 @@ int runPreview(int argc, const char* const* argv) {
   }
   if (argc > 3) return usageError("too many arguments");
 
-  const std::string input = first;
+  const std::string input = argv[1];
   const std::string output = argc == 3 ? argv[2] : defaultPreviewName(input);
   const auto planes = std::make_unique<LogoPlanes>();
   if (const int status = loadPreviewInput(input, *planes); status != kPreviewOk) return status;

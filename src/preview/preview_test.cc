@@ -197,7 +197,7 @@ class RunPreviewTest : public testing::Test {
 
 TEST_F(RunPreviewTest, UsageOnRequest) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"-h"}, {"--help"}, {"--help", "x.lgo"}}) {
+       {std::vector<std::string>{}, {"-h"}, {"--help"}, {"--help", "x.lgo"}, {"x.lgo", "-h"}}) {
     const Outcome r = run(args);
     EXPECT_EQ(r.status, kPreviewOk);
     EXPECT_EQ(r.out, previewUsageText());
