@@ -6,13 +6,6 @@
 
 namespace {
 
-// Worst case of the code: all literal, one header byte per 63, plus the end marker. A repeat
-// packet never costs more than the four or more bytes it stands for, and the one extra header it
-// can cause by cutting a literal short is paid for by its own saving.
-std::size_t maxEncodedSize(std::size_t count) {
-  return count + count / kMaxLiteral + 3;
-}
-
 // Where the run of bytes equal to bytes[i] ends. Most runs in a picture are either one byte or
 // long, so the first byte is checked alone and long runs eight bytes at a time.
 std::size_t runEnd(const std::uint8_t* bytes, std::size_t i, std::size_t count) {
@@ -29,13 +22,62 @@ std::size_t runEnd(const std::uint8_t* bytes, std::size_t i, std::size_t count) 
   return j;
 }
 
-// Appends the literal packets for n pending bytes: 63 to a packet, then the rest.
-void emitLiterals(ByteBuffer& out, const std::uint8_t* bytes, std::size_t n) {
-  for (; n > kMaxLiteral; n -= kMaxLiteral, bytes += kMaxLiteral) {
-    emitLiteral(out, bytes, kMaxLiteral);
+// Gathers packets in a block of its own and appends it to the output when full: a capacity check
+// per byte, as push_back makes, costs more than finding the runs.
+class PacketWriter {
+ public:
+  explicit PacketWriter(ByteBuffer& out) : out_(out) {}
+  PacketWriter(const PacketWriter&) = delete;
+  PacketWriter& operator=(const PacketWriter&) = delete;
+
+  // Literal packets for n bytes: 63 to a packet, then the rest.
+  void literals(const std::uint8_t* bytes, std::size_t n) {
+    while (n > 0) {
+      const std::size_t chunk = std::min(n, kMaxLiteral);
+      makeRoom(chunk + 1);
+      block_[used_] = static_cast<std::uint8_t>(4 * chunk);
+      std::memcpy(&block_[used_ + 1], bytes, chunk);
+      used_ += chunk + 1;
+      bytes += chunk;
+      n -= chunk;
+    }
   }
-  if (n > 0) emitLiteral(out, bytes, n);
-}
+
+  void repeat(std::size_t n, std::uint8_t v) { put3(0, static_cast<std::uint8_t>(n), v); }
+
+  // Appends the end marker and everything still in the block; returns the bytes appended in all.
+  std::size_t finish() {
+    makeRoom(2);
+    block_[used_++] = 0;
+    block_[used_++] = 0;
+    flush();
+    return written_;
+  }
+
+ private:
+  void put3(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    makeRoom(3);
+    block_[used_] = a;
+    block_[used_ + 1] = b;
+    block_[used_ + 2] = c;
+    used_ += 3;
+  }
+
+  void makeRoom(std::size_t n) {
+    if (block_.size() - used_ < n) flush();
+  }
+
+  void flush() {
+    out_.insert(out_.end(), block_.data(), block_.data() + used_);
+    written_ += used_;
+    used_ = 0;
+  }
+
+  ByteBuffer& out_;
+  std::array<std::uint8_t, 4096> block_;
+  std::size_t used_ = 0;
+  std::size_t written_ = 0;
+};
 
 }  // namespace
 
@@ -66,28 +108,24 @@ int writeU32(ByteBuffer& out, std::size_t at, std::uint32_t value) {
 // a repeat packet or the end and then go out 63 to a packet, so they are always one stretch of
 // the input.
 std::size_t encodeBytes(const std::uint8_t* bytes, std::size_t count, ByteBuffer& out) {
-  const std::size_t start = out.size();
-  const std::size_t needed = start + maxEncodedSize(count);
-  if (out.capacity() < needed) out.reserve(std::max(needed, 2 * out.capacity()));
+  PacketWriter packets(out);
   std::size_t literalStart = 0;
   for (std::size_t i = 0; i < count;) {
     const std::size_t end = runEnd(bytes, i, count);
     std::size_t length = end - i;
     if (length >= 4) {
-      emitLiterals(out, bytes + literalStart, i - literalStart);
-      for (; length >= kMaxRepeat; length -= kMaxRepeat) emitRepeat(out, kMaxRepeat, bytes[i]);
+      packets.literals(bytes + literalStart, i - literalStart);
+      for (; length >= kMaxRepeat; length -= kMaxRepeat) packets.repeat(kMaxRepeat, bytes[i]);
       if (length >= 4) {
-        emitRepeat(out, length, bytes[i]);
+        packets.repeat(length, bytes[i]);
         length = 0;
       }
       literalStart = end - length;
     }
     i = end;
   }
-  emitLiterals(out, bytes + literalStart, count - literalStart);
-  out.push_back(0);
-  out.push_back(0);
-  return out.size() - start;
+  packets.literals(bytes + literalStart, count - literalStart);
+  return packets.finish();
 }
 
 std::size_t encodePlane(const Plane& plane, ByteBuffer& out) {
