@@ -64,17 +64,14 @@ std::size_t ByteStream::buffered() const {
 
 bool ByteStream::fill() {
   if (file_ == nullptr) return false;
-  if (block_.empty()) {
-    try {
-      block_.resize(kBlockSize);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
+  if (!block_) {
+    block_.reset(new (std::nothrow) std::uint8_t[kBlockSize]);
+    if (!block_) return false;
   }
   if (!moveFileTo(position_)) return false;
-  const std::size_t got = std::fread(block_.data(), 1, block_.size(), file_);
+  const std::size_t got = std::fread(block_.get(), 1, kBlockSize, file_);
   filePosition_ += got;
-  data_ = block_.data();
+  data_ = block_.get();
   dataStart_ = position_;
   dataSize_ = got;
   return got > 0;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 class ByteStream {
  public:
@@ -36,7 +36,8 @@ class ByteStream {
   bool moveFileTo(std::uint64_t target);
 
   std::FILE* file_ = nullptr;
-  std::vector<std::uint8_t> block_;  // file mode only
+  // File mode only; left uninitialised, as every byte used is read first.
+  std::unique_ptr<std::uint8_t[]> block_;
   const std::uint8_t* data_ = nullptr;
   std::uint64_t dataStart_ = 0;  // stream position of data_[0]
   std::size_t dataSize_ = 0;
