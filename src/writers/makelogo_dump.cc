@@ -1,31 +1,43 @@
 #include "writers/makelogo_dump.h"
 
 #include <array>
-#include <cstdio>
 
 namespace {
 
-// MAKELOGO reads memory as little-endian words, so each group prints the later byte first.
-unsigned group(const Plane& plane, std::size_t p) {
-  return static_cast<unsigned>(planeByte(plane, p + 1)) * 256u + planeByte(plane, p);
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Writes the low `digits` hexadecimal digits of value, lowercase, most significant first.
+char* putHex(char* out, std::uint32_t value, int digits) {
+  for (int k = digits - 1; k >= 0; --k) {
+    out[k] = kHexDigits[value & 0xF];
+    value >>= 4;
+  }
+  return out + digits;
 }
 
 }  // namespace
 
+// Formatted by hand: a formatted-print call per line cost twenty times the rest of the run.
 std::vector<std::uint8_t> formatMakelogoDump(const Plane& plane) {
   std::vector<std::uint8_t> out;
   out.reserve(kDumpLines * kDumpLineLength + 1);
-  std::array<char, 64> line{};
+  std::array<char, kDumpLineLength> line;
   for (std::size_t p = 0; p < kPlaneBytes; p += kDumpLineBytes) {
-    const int length =
-        std::snprintf(line.data(), line.size(), "%%%%%08x  %04x %04x %04x %04x %04x %04x %04x %04x",
-                      static_cast<unsigned>(kVideoBase + p), group(plane, p), group(plane, p + 2),
-                      group(plane, p + 4), group(plane, p + 6), group(plane, p + 8),
-                      group(plane, p + 10), group(plane, p + 12), group(plane, p + 14));
-    out.insert(out.end(), line.data(), line.data() + length);
+    char* next = line.data();
+    *next++ = '%';
+    *next++ = '%';
+    next = putHex(next, static_cast<std::uint32_t>(kVideoBase + p), 8);
+    *next++ = ' ';
+    for (std::size_t m = 0; m < kDumpLineBytes / 2; ++m) {
+      *next++ = ' ';
+      // MAKELOGO reads memory as little-endian words, so each group prints the later byte first.
+      const std::uint16_t word = plane[p / 2 + m];
+      next = putHex(next, static_cast<std::uint32_t>((word & 0xFF) << 8 | word >> 8), 4);
+    }
     // Written here rather than by a text stream, so no platform changes the line ends.
-    out.push_back('\r');
-    out.push_back('\n');
+    *next++ = '\r';
+    *next++ = '\n';
+    out.insert(out.end(), line.begin(), next);
   }
   out.push_back(kEndOfFile);
   return out;
