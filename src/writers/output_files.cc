@@ -95,8 +95,9 @@ bool writeTemporary(const OutputFile& output, std::string& tempName, std::error_
 }  // namespace
 
 std::string directoryPrefix(const std::string& name) {
-  const std::size_t slash = name.rfind('/');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  // The platform's own idea of a directory part, so that on Windows a name written with backslashes
+  // or a drive gets its temporary on the same volume.
+  return fs::path(name).remove_filename().string();
 }
 
 bool writeOutputFiles(const std::vector<OutputFile>& files) {

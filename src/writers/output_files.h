@@ -16,5 +16,6 @@ struct OutputFile {
 // error, removes the temporaries and returns false.
 bool writeOutputFiles(const std::vector<OutputFile>& files);
 
-// The directory part of an output name, trailing '/' kept: "" for the current directory.
+// The directory part of an output name, its trailing separator kept: "" for the current
+// directory.
 std::string directoryPrefix(const std::string& name);
