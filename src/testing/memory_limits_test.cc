@@ -1,0 +1,275 @@
+// How much memory a conversion and the readers take, counted by replacing the global allocation
+// operator: the largest legal picture stays within a few megabytes, and files whose headers claim
+// huge sizes are refused without allocating for the claim. Built as its own test program, so the
+// counting replacement touches no other test.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bitmap/bitmap_image.h"
+#include "bitmap/byte_stream.h"
+#include "logo/logo_planes.h"
+#include "testing/bmp_fixture.h"
+#include "writers/boot_logo_reader.h"
+#include "writers/boot_logo_writer.h"
+#include "writers/makelogo_reader.h"
+#include "writers/makelogo_writer.h"
+
+namespace {
+
+// Live and peak bytes handed out by operator new since the last reset.
+std::size_t gLive = 0;
+std::size_t gPeak = 0;
+
+// Each block carries its size in front, kept aligned for any fundamental type.
+constexpr std::size_t kPrefix = alignof(std::max_align_t);
+
+void* countedAllocate(std::size_t size) {
+  void* block = std::malloc(size + kPrefix);
+  if (block == nullptr) return nullptr;
+  *static_cast<std::size_t*>(block) = size;
+  gLive += size;
+  if (gLive > gPeak) gPeak = gLive;
+  return static_cast<char*>(block) + kPrefix;
+}
+
+void countedRelease(void* pointer) {
+  if (pointer == nullptr) return;
+  void* block = static_cast<char*>(pointer) - kPrefix;
+  gLive -= *static_cast<std::size_t*>(block);
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = countedAllocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return countedAllocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return countedAllocate(size);
+}
+void operator delete(void* p) noexcept {
+  countedRelease(p);
+}
+void operator delete[](void* p) noexcept {
+  countedRelease(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  countedRelease(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  countedRelease(p);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kKiB = 1024;
+constexpr std::size_t kMiB = 1024 * kKiB;
+
+// Peak of the bytes allocated while `work` runs, beyond what was live before it.
+template <typename Work>
+std::size_t peakDuring(Work&& work) {
+  const std::size_t before = gLive;
+  gPeak = before;
+  work();
+  return gPeak - before;
+}
+
+void put32(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value) {
+  for (std::size_t k = 0; k < 4; ++k) file[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+}
+
+void put16(std::vector<std::uint8_t>& file, std::size_t at, std::uint16_t value) {
+  file[at] = static_cast<std::uint8_t>(value);
+  file[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+std::vector<std::uint8_t> largestPicture() {
+  BmpSpec spec;
+  spec.width = 640;
+  spec.height = 480;
+  spec.bitsPerPixel = 8;
+  spec.indices.resize(640 * 480);
+  // Stripes of every colour, so that the encoder meets both short and long runs.
+  for (std::size_t k = 0; k < spec.indices.size(); ++k) {
+    spec.indices[k] = static_cast<std::uint8_t>((k / 3 + k / 640) % 256);
+  }
+  return makeBmp(spec);
+}
+
+// A scratch directory for the output files, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    const std::string name = "tarnwick-limits-" + std::to_string(std::rand());
+    path_ = fs::temp_directory_path() / name;
+    fs::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// The driver's steps, from the open file to the written output.
+StatusCode convertFile(const std::string& input, const std::string& base, bool makelogo) {
+  std::FILE* file = std::fopen(input.c_str(), "rb");
+  if (file == nullptr) return status::kOpenFailed;
+  std::unique_ptr<BitmapImage> image;
+  {
+    ByteStream stream(file);
+    image = std::make_unique<BitmapImage>(stream);
+  }
+  std::fclose(file);
+  if (image->status() != status::kOk) return image->status();
+  auto planes = std::make_unique<LogoPlanes>();
+  composeLogo(*planes, *image, 9, 0, 0, 0);
+  const int written =
+      makelogo ? writeMakelogoDumps(*planes, base.c_str()) : writeBootLogo(*planes, base.c_str());
+  return written == 1 ? status::kOk : status::kWriteFailed;
+}
+
+TEST(MemoryLimits, LargestPictureConvertsWithinAFewMegabytes) {
+  const ScratchDir dir;
+  const std::string input = (dir.path() / "large.bmp").string();
+  ASSERT_TRUE(writeFile(input, largestPicture()));
+  const std::string base = (dir.path() / "large").string();
+  for (const bool makelogo : {false, true}) {
+    SCOPED_TRACE(makelogo ? "plane dumps" : "boot logo file");
+    StatusCode result = -2;
+    const std::size_t peak = peakDuring([&] { result = convertFile(input, base, makelogo); });
+    EXPECT_EQ(result, status::kOk);
+    // Pixels 300 KiB, planes 150 KiB, the output in memory (the dumps 500 KiB) and a read block.
+    EXPECT_LT(peak, 2 * kMiB);
+    RecordProperty(makelogo ? "peak_bytes_dumps" : "peak_bytes_lgo", std::to_string(peak));
+  }
+  EXPECT_TRUE(fs::exists(base + ".lgo"));
+  EXPECT_TRUE(fs::exists(base + ".vr3"));
+}
+
+TEST(MemoryLimits, HugeHeaderClaimsAreRefusedWithoutAllocatingForThem) {
+  const std::vector<std::uint8_t> good = makeBmp(BmpSpec{});  // 1x1, 8 bits, 40-byte header
+  BmpSpec coreSpec;
+  coreSpec.headerSize = 12;
+  const std::vector<std::uint8_t> core = makeBmp(coreSpec);
+  // File header: data offset at 10. Info header at 14: size, then width and height (16 or 32
+  // bits), planes, bits per pixel.
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> base;
+    void (*patch)(std::vector<std::uint8_t>&);
+    StatusCode expected;
+  } kCases[] = {
+      {"width 0xFFFFFFFF", good, [](auto& f) { put32(f, 18, 0xFFFFFFFF); }, status::kTooLarge},
+      {"height 0xFFFFFFFF", good, [](auto& f) { put32(f, 22, 0xFFFFFFFF); }, status::kTooLarge},
+      {"both 0x7FFFFFFF", good,
+       [](auto& f) {
+         put32(f, 18, 0x7FFFFFFF);
+         put32(f, 22, 0x7FFFFFFF);
+       },
+       status::kTooLarge},
+      {"core width and height 0xFFFF", core,
+       [](auto& f) {
+         put16(f, 18, 0xFFFF);
+         put16(f, 20, 0xFFFF);
+       },
+       status::kTooLarge},
+      // The palette is sought four gigabytes further on, past the end of the file.
+      {"header size 0xFFFFFFF0", good, [](auto& f) { put32(f, 14, 0xFFFFFFF0); },
+       status::kEndOfFile},
+      {"data offset 0xFFFFFFFF", good, [](auto& f) { put32(f, 10, 0xFFFFFFFF); },
+       status::kEndOfFile},
+      {"bits per pixel 0xFFFF", good, [](auto& f) { put16(f, 28, 0xFFFF); },
+       status::kTooManyColours},
+      {"planes 0xFFFF", good, [](auto& f) { put16(f, 26, 0xFFFF); }, status::kTooManyPlanes},
+      {"file size 0xFFFFFFFF", good, [](auto& f) { put32(f, 2, 0xFFFFFFFF); }, status::kOk},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> file = c.base;
+    c.patch(file);
+    StatusCode result = -2;
+    const std::size_t peak = peakDuring([&] {
+      ByteStream stream(file.data(), file.size());
+      result = BitmapImage(stream).status();
+    });
+    EXPECT_EQ(result, c.expected);
+    // At most a palette of 256 entries and its colour map, whatever the header claims.
+    EXPECT_LT(peak, 4 * kKiB);
+  }
+}
+
+TEST(MemoryLimits, BootLogoClaimingHugePlanesIsRefusedWithoutAllocatingForIt) {
+  // A directory whose lengths and offsets claim gigabytes, followed by a few packets.
+  const struct {
+    const char* what;
+    std::uint32_t offset0;
+    std::uint32_t length0;
+  } kCases[] = {
+      {"length 0xFFFFFFFF", 32, 0xFFFFFFFF},
+      {"offset 0xFFFFFFFF", 0xFFFFFFFF, 2},
+      {"offset and length near the top", 0xFFFFFFF0, 0x0000000F},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> file(32 + 4 * 2, 0);
+    put32(file, 0, c.offset0);
+    put32(file, 4, c.length0);
+    for (std::size_t n = 1; n < 4; ++n) {
+      put32(file, 8 * n, static_cast<std::uint32_t>(32 + 2 * n));
+      put32(file, 8 * n + 4, 2);
+    }
+    bool read = true;
+    const std::size_t peak = peakDuring([&] {
+      auto planes = std::make_unique<LogoPlanes>();
+      InputDefect defect;
+      read = readBootLogo(file.data(), file.size(), *planes, defect);
+    });
+    EXPECT_FALSE(read);
+    // The screen the reader fills, and the text of the defect.
+    EXPECT_LT(peak, sizeof(LogoPlanes) + 4 * kKiB);
+  }
+}
+
+TEST(MemoryLimits, ReadingTheLargestOutputsStaysSmall) {
+  // The worst case for the encoder: no two neighbouring bytes alike, all literal packets.
+  auto planes = std::make_unique<LogoPlanes>();
+  for (std::size_t n = 0; n < 4; ++n) {
+    for (std::size_t k = 0; k < kPlaneWords; ++k) {
+      planes->planes[n][k] = static_cast<std::uint16_t>(0x0102 + 0x0202 * ((k + n) % 100));
+    }
+  }
+  const std::vector<std::uint8_t> logo = encodeBootLogo(*planes);
+  auto screen = std::make_unique<LogoPlanes>();
+  InputDefect defect;
+  bool read = false;
+  const std::size_t peak =
+      peakDuring([&] { read = readBootLogo(logo.data(), logo.size(), *screen, defect); });
+  EXPECT_TRUE(read) << describeDefect(defect);
+  EXPECT_TRUE(screen->planes == planes->planes);
+  EXPECT_LT(peak, 4 * kKiB);
+  RecordProperty("largest_lgo_bytes", std::to_string(logo.size()));
+}
+
+}  // namespace
