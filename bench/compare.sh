@@ -7,12 +7,16 @@
 #   - the netpbm pipeline doing the same (bmptopnm | pnmremap -nofs | ppmtobmp, through sh);
 # each when installed, and counts tarnwick's instructions with valgrind's callgrind.
 #
-# tarnwick is built twice in build-compare/: as the default release build (C++ runtime linked
-# dynamically) and with -static-libstdc++ -static-libgcc; both must write the same logo.
+# tarnwick is built twice in build-compare/: with -static-libstdc++ -static-libgcc, the build the
+# goals are checked against, and as the default release build, whose dynamically linked C++
+# runtime alone costs about 1.6 million instructions of symbol lookups at start-up. Both must
+# write the same logo.
 #
 # The timing is bench/paired_runs.c: rounds in which every command runs once, in an order that
 # rotates, so load from elsewhere on the machine lands on all of them alike. The table shows the
-# median wall time of each and the median over rounds of its time divided by tarnwick's.
+# median wall time of each and the median over rounds of its time divided by tarnwick's. (So
+# hyperfine, which runs each command's series apart, is not needed.) On a machine shared with
+# other work, process start-up swings with the load; read the ratios, not the milliseconds.
 #
 # Usage: bench/compare.sh [--install] [--rounds N]
 #   --install  apt-get install what is missing of imagemagick, netpbm and valgrind first
@@ -65,7 +69,7 @@ cp picture.bmp shared/ && cp picture.bmp static/
 cmp shared/picture.lgo static/picture.lgo
 logo_size=$(wc -c <static/picture.lgo)
 
-names=("floor" "tarnwick" "tarnwick, shared C++ runtime")
+names=("floor" "tarnwick" "tarnwick, shared runtime")
 commands=("$build/floor" picture.bmp floor.out "$logo_size"
   -- "$build/static/tarnwick" static/picture.bmp
   -- "$build/shared/tarnwick" shared/picture.bmp)
