@@ -49,7 +49,7 @@ for target in bitmap convert preview; do
   if "$build/fuzz/tarnwick_fuzz_$target" -max_total_time="$seconds" -timeout=2 \
       -rss_limit_mb=256 -max_len="${max_len[$target]}" -dict="fuzz/$target.dict" \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "$found" "$corpus/$target" >"$log" 2>&1; then
-    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units)' "$log" || true
+    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units)' "$log" || true
   else
     failed=1
     echo "fuzzing $target FAILED; the input is in $build/artifacts (keep it in fuzz/regressions/$target):"
