@@ -7,7 +7,7 @@
 #include <memory>
 #include <system_error>
 
-#include "writers/platform_rename.h"
+#include "writers/platform_files.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +59,7 @@ FilePointer createTemporary(const std::string& finalName, std::string& tempName,
     const std::string candidate =
         prefix + ".tarnwick-" + std::to_string(nextTemporaryNumber() % 1000000000000ull) + ".tmp";
     errno = 0;
-    FilePointer file(std::fopen(candidate.c_str(), "wbx"));
+    FilePointer file(openNewFile(candidate.c_str()));
     if (file) {
       tempName = candidate;
       return file;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -9,6 +10,7 @@
 
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
+#include "writers/platform_files.h"
 
 namespace {
 
@@ -20,6 +22,18 @@ TEST(DirectoryPrefixTest, KeepsTextUpToTheLastSlash) {
       {"a/b/c.vr0", "a/b/"}, {"back\\slash.lgo", ""},  {".lgo", ""},
   };
   for (const auto& [name, prefix] : cases) EXPECT_EQ(directoryPrefix(name), prefix) << name;
+}
+
+TEST(OpenNewFileTest, WritesBytesUnchangedAndRefusesAnExistingName) {
+  TempDir dir;
+  const std::string name = dir.file("new.tmp");
+  std::FILE* file = openNewFile(name.c_str());
+  ASSERT_NE(file, nullptr);
+  const Bytes bytes = {'a', '\r', '\n', 0x1A, '\n'};
+  EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  EXPECT_EQ(std::fclose(file), 0);
+  EXPECT_EQ(openNewFile(name.c_str()), nullptr);
+  EXPECT_EQ(readFile(name), bytes);
 }
 
 TEST(WriteOutputFilesTest, WritesEveryFileExactly) {

@@ -43,7 +43,13 @@ class PacketWriter {
     }
   }
 
-  void repeat(std::size_t n, std::uint8_t v) { put3(0, static_cast<std::uint8_t>(n), v); }
+  void repeat(std::size_t n, std::uint8_t v) {
+    makeRoom(3);
+    block_[used_] = 0;
+    block_[used_ + 1] = static_cast<std::uint8_t>(n);
+    block_[used_ + 2] = v;
+    used_ += 3;
+  }
 
   // Appends the end marker and everything still in the block; returns the bytes appended in all.
   std::size_t finish() {
@@ -55,14 +61,6 @@ class PacketWriter {
   }
 
  private:
-  void put3(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-    makeRoom(3);
-    block_[used_] = a;
-    block_[used_ + 1] = b;
-    block_[used_ + 2] = c;
-    used_ += 3;
-  }
-
   void makeRoom(std::size_t n) {
     if (block_.size() - used_ < n) flush();
   }
