@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/file_names.h"
+#include "logo/logo_planes.h"
 
 namespace {
 
@@ -68,9 +69,9 @@ bool parseDecimal(const char* text, std::int32_t& value) {
 std::uint8_t horizontalSetting(char c) {
   switch (std::tolower(static_cast<unsigned char>(c))) {
     case 'l':
-      return kHAlignLeft;
+      return kAlignLeft;
     case 'r':
-      return kHAlignRight;
+      return kAlignRight;
     default:
       return 0;
   }
@@ -79,9 +80,9 @@ std::uint8_t horizontalSetting(char c) {
 std::uint8_t verticalSetting(char c) {
   switch (std::tolower(static_cast<unsigned char>(c))) {
     case 't':
-      return kVAlignTop;
+      return kAlignTop;
     case 'b':
-      return kVAlignBottom;
+      return kAlignBottom;
     default:
       return 0;
   }

@@ -12,15 +12,9 @@ constexpr std::size_t kNameFieldSize = 255;
 // The driver's copies of the names have one character to spare.
 constexpr std::size_t kNameBufferSize = 256;
 
-// Alignment codes; any other value means centre.
-constexpr std::uint8_t kHAlignLeft = 1;
-constexpr std::uint8_t kHAlignRight = 2;
-constexpr std::uint8_t kVAlignTop = 3;
-constexpr std::uint8_t kVAlignBottom = 4;
-
 struct CommandOptions {
   StatusCode status = status::kOk;  // 2001 for /M with /F, 2002 for a name too long
-  std::uint8_t vAlign = 0;
+  std::uint8_t vAlign = 0;          // alignment codes of logo_planes.h; 0 is centre
   std::uint8_t hAlign = 0;
   std::uint8_t background = 0;  // colour index 0 to 15
   std::int32_t proceed = 1;     // 0 when the driver is to stop

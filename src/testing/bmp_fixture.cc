@@ -1,30 +1,11 @@
 #include "testing/bmp_fixture.h"
 
-#include <array>
 #include <fstream>
 #include <iterator>
 
-namespace {
+#include "bitmap/reference_palette.h"
 
-// The reference colours in index order, so that a default palette maps onto itself.
-constexpr std::array<std::array<std::uint8_t, 3>, 16> kReference = {{
-    {0, 0, 0},
-    {128, 0, 0},
-    {0, 128, 0},
-    {128, 128, 0},
-    {0, 0, 128},
-    {128, 0, 128},
-    {0, 128, 128},
-    {128, 128, 128},
-    {204, 204, 204},
-    {255, 0, 0},
-    {0, 255, 0},
-    {255, 255, 0},
-    {0, 0, 255},
-    {255, 0, 255},
-    {0, 255, 255},
-    {255, 255, 255},
-}};
+namespace {
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -71,9 +52,10 @@ std::vector<std::uint8_t> makeBmp(const BmpSpec& spec) {
       spec.palette.empty() ? (spec.bitsPerPixel <= 8 ? (std::size_t{1} << spec.bitsPerPixel) : 0)
                            : spec.palette.size();
   for (std::size_t i = 0; i < entries; ++i) {
+    const Bgr& reference = ReferencePalette[i % 16];
     const std::vector<std::uint8_t> bgr =
         spec.palette.empty()
-            ? std::vector<std::uint8_t>(kReference[i % 16].begin(), kReference[i % 16].end())
+            ? std::vector<std::uint8_t>{reference.blue, reference.green, reference.red}
             : spec.palette[i];
     palette.insert(palette.end(), bgr.begin(), bgr.begin() + 3);
     if (!core) palette.push_back(0);
@@ -112,6 +94,14 @@ std::vector<std::uint8_t> makeBmp(const BmpSpec& spec) {
   out.insert(out.end(), palette.begin(), palette.end());
   out.insert(out.end(), rows.begin(), rows.end());
   return out;
+}
+
+std::uint16_t u16At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+std::uint32_t u32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return u16At(bytes, at) | static_cast<std::uint32_t>(u16At(bytes, at + 2)) << 16;
 }
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
