@@ -1,6 +1,12 @@
 // Each stage of a conversion on 640 by 480 pictures: a drawing at 1, 4 and 8 bits per pixel and
 // random noise, the run-length encoder's worst case. Everything runs in memory, so the numbers
 // are the program's own work without the disk or process start-up (see compare.sh for those).
+//
+//   cmake -S . -B build-bench -DTARNWICK_BENCH=ON -DBUILD_TESTING=OFF
+//   cmake --build build-bench --target tarnwick_bench && build-bench/bench/tarnwick_bench
+//
+// On a shared machine add --benchmark_repetitions=5 --benchmark_report_aggregates_only=true and
+// read the CPU column of the medians.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
