@@ -23,6 +23,8 @@ ByteBuffer encodeBootLogo(const LogoPlanes& planes) {
 }
 
 int writeBootLogo(const LogoPlanes& planes, const char* baseName) {
-  const std::vector<OutputFile> files = {{std::string(baseName) + ".lgo", encodeBootLogo(planes)}};
+  // Moved in: a braced list would copy the whole file.
+  std::vector<OutputFile> files;
+  files.push_back({std::string(baseName) + ".lgo", encodeBootLogo(planes)});
   return writeOutputFiles(files) ? 1 : 0;
 }
