@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Times whole-process conversions of a 640x480 8-bit picture by tarnwick against
+#   - an empty C program, the cost of starting any process at all on this machine;
 #   - a floor: bench/floor.c, a C program that reads the whole picture and writes an output file
 #     of the size of tarnwick's logo, and nothing else (dynamically linked against the C library
 #     only, as a C tool would be);
@@ -55,6 +56,8 @@ cmake -S "$root" -B "$build/static" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=O
   "-DCMAKE_EXE_LINKER_FLAGS=-static-libstdc++ -static-libgcc" >/dev/null
 cmake --build "$build/static" --target tarnwick -j2 >/dev/null
 cc -O2 -o "$build/floor" "$root/bench/floor.c"
+printf 'int main(void) { return 0; }\n' >"$build/empty.c"
+cc -O2 -o "$build/empty" "$build/empty.c"
 cc -O2 -std=c11 -o "$build/paired_runs" "$root/bench/paired_runs.c"
 
 work=$(mktemp -d)
@@ -69,10 +72,11 @@ cp picture.bmp shared/ && cp picture.bmp static/
 cmp shared/picture.lgo static/picture.lgo
 logo_size=$(wc -c <static/picture.lgo)
 
-names=("floor" "tarnwick" "tarnwick, shared runtime")
+names=("floor" "tarnwick" "tarnwick, shared runtime" "empty process")
 commands=("$build/floor" picture.bmp floor.out "$logo_size"
   -- "$build/static/tarnwick" static/picture.bmp
-  -- "$build/shared/tarnwick" shared/picture.bmp)
+  -- "$build/shared/tarnwick" shared/picture.bmp
+  -- "$build/empty")
 
 magick=""
 if command -v magick >/dev/null 2>&1; then
@@ -145,6 +149,10 @@ if "netpbm" in names:
 if "ImageMagick" in names:
     r = paired(names.index("ImageMagick"))
     goal("at least 100 x faster than ImageMagick", f"{r:.1f} x", r >= 100)
+    ceiling = statistics.median(
+        row[names.index("ImageMagick")] / row[names.index("empty process")] for row in rows)
+    print(f"  (no process here can be more than {ceiling:.0f} x faster than ImageMagick:"
+          " that is ImageMagick's time over an empty program's)")
 if counts[1] != "-":
     n = int(counts[1])
     goal("under 4 million instructions", f"{n:,}", n < 4_000_000)
