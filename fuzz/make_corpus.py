@@ -71,6 +71,12 @@ def bitmaps():
         out.append((f"w{width}_h{height}_4bpp", bitmap(width, height, 4)))
     out.append(("w640_h2_1bpp", bitmap(640, 2, 1)))
     out.append(("w2_h480_8bpp", bitmap(2, 480, 8)))
+    # Larger than the reader's 64 KiB block, so that rows and seeks cross block boundaries.
+    out.append(("w400_h200_8bpp", bitmap(400, 200, 8)))
+    gap = bytearray(bitmap(30, 20, 4))
+    rows = gap[struct.unpack_from("<I", gap, 10)[0]:]
+    struct.pack_into("<I", gap, 10, 70000)
+    out.append(("data_offset_70000", bytes(gap[:118]) + bytes(70000 - 118) + bytes(rows)))
     out.append(("cut_palette", bitmap(4, 4, 8)[:200]))
     out.append(("cut_rows", bitmap(9, 9, 4)[:-5]))
     return out
