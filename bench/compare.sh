@@ -8,8 +8,9 @@
 #   - the netpbm pipeline doing the same (bmptopnm | pnmremap -nofs | ppmtobmp, through sh);
 # each when installed, and counts tarnwick's instructions with valgrind's callgrind.
 #
-# tarnwick is built twice in build-compare/: with -static-libstdc++ -static-libgcc, the build the
-# goals are checked against, and as the default release build, whose dynamically linked C++
+# tarnwick is built twice in build-compare/: as the default release build, which links the C++
+# runtime in statically and is the build the goals are checked against, and with
+# -DTARNWICK_STATIC_RUNTIME=OFF, whose dynamically linked C++
 # runtime alone costs about 1.6 million instructions of symbol lookups at start-up. Both must
 # write the same logo.
 #
@@ -50,10 +51,11 @@ if [ "$install" = 1 ]; then
 fi
 
 echo "== building"
-cmake -S "$root" -B "$build/shared" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$root" -B "$build/shared" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DTARNWICK_STATIC_RUNTIME=OFF >/dev/null
 cmake --build "$build/shared" --target tarnwick -j2 >/dev/null
 cmake -S "$root" -B "$build/static" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  "-DCMAKE_EXE_LINKER_FLAGS=-static-libstdc++ -static-libgcc" >/dev/null
+  -DTARNWICK_STATIC_RUNTIME=ON >/dev/null
 cmake --build "$build/static" --target tarnwick -j2 >/dev/null
 cc -O2 -o "$build/floor" "$root/bench/floor.c"
 printf 'int main(void) { return 0; }\n' >"$build/empty.c"
