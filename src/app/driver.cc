@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
+#include "file_handle.h"
 #include "logo/logo_planes.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_writer.h"
@@ -15,11 +16,6 @@ namespace {
 
 constexpr double kVersion = 1.0;
 constexpr const char* kYear = "1995";
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
 void printBanner() {
   std::printf("\nTARNWICK - v%1.1f - Preprocess bitmap into boot logo.\n", kVersion);
@@ -61,7 +57,7 @@ int runTarnwick(int argc, const char* const* argv) {
 
   char inputName[kNameBufferSize];
   copyInputName(*options, inputName);
-  UniqueFile source(std::fopen(inputName, "rb"));
+  FilePointer source(std::fopen(inputName, "rb"));
   if (!source) {
     std::perror("Error opening source file");
     exitWithErrors(status::kOpenFailed);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "file_handle.h"
 #include "writers/platform_files.h"
 
 namespace fs = std::filesystem;
@@ -27,11 +28,6 @@ std::uint64_t nextTemporaryNumber() {
   return z ^ (z >> 31);
 }
 
-std::error_code lastError() {
-  // A library that fails without setting errno still gets a sensible reason.
-  return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-}
-
 void report(const std::string& name, const std::error_code& error) {
   std::fprintf(stderr, "Error writing output file %s: %s\n", name.c_str(), error.message().c_str());
 }
@@ -44,11 +40,6 @@ bool isDirectory(const std::string& name) {
   std::error_code ignored;
   return fs::is_directory(fs::symlink_status(name, ignored));
 }
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
 
 // Creates a fresh temporary beside `finalName`. A short name of its own, not the final name with
 // a suffix, so that it fits wherever the final name does.
@@ -64,7 +55,7 @@ FilePointer createTemporary(const std::string& finalName, std::string& tempName,
       tempName = candidate;
       return file;
     }
-    error = lastError();
+    error = lastSystemError();
     std::error_code ignored;
     if (!fs::exists(fs::symlink_status(candidate, ignored))) return nullptr;
   }
@@ -81,11 +72,11 @@ bool writeTemporary(const OutputFile& output, std::string& tempName, std::error_
       output.bytes.empty() ? 0
                            : std::fwrite(output.bytes.data(), 1, output.bytes.size(), file.get());
   bool complete = written == output.bytes.size();
-  if (!complete) error = lastError();
+  if (!complete) error = lastSystemError();
   // Closing flushes the stream's buffer, so a full disk may only show here.
   errno = 0;
   if (std::fclose(file.release()) != 0 && complete) {
-    error = lastError();
+    error = lastSystemError();
     complete = false;
   }
   if (!complete) std::remove(tempName.c_str());

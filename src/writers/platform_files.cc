@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "file_handle.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -32,7 +34,7 @@ std::FILE* openNewFile(const char* name) {
 std::error_code renameReplacing(const char* from, const char* to) {
   errno = 0;
   if (std::rename(from, to) == 0) return {};
-  return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+  return lastSystemError();
 }
 
 #endif
