@@ -1,5 +1,6 @@
 #include "preview/preview.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <system_error>
 
 #include "bitmap/reference_palette.h"
+#include "file_handle.h"
 #include "writers/boot_logo_reader.h"
 #include "writers/makelogo_reader.h"
 #include "writers/output_files.h"
@@ -68,14 +70,8 @@ std::string lowerExtension(const std::string& name) {
 }
 
 std::string systemReason() {
-  // A library that fails without setting errno still gets a sensible reason.
-  return std::error_code(errno != 0 ? errno : EIO, std::generic_category()).message();
+  return lastSystemError().message();
 }
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
 
 // Reads a whole input file, but no more than one byte beyond kMaxInputBytes, so that an endless
 // stream cannot hold the program. Prints the failure and returns its status.
@@ -86,20 +82,21 @@ int readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
     std::fprintf(stderr, "Error opening %s: %s\n", name.c_str(), systemReason().c_str());
     return kPreviewUnreadable;
   }
-  bytes.assign(kMaxInputBytes + 1, 0);
-  std::size_t filled = 0;
+  // Grown as the file is read, so a small logo costs its own size, not the whole limit.
+  bytes.clear();
+  std::array<std::uint8_t, 64 * 1024> chunk;
   errno = 0;
-  while (filled < bytes.size()) {
-    const std::size_t got = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
+  while (bytes.size() <= kMaxInputBytes) {
+    const std::size_t wanted = std::min(chunk.size(), kMaxInputBytes + 1 - bytes.size());
+    const std::size_t got = std::fread(chunk.data(), 1, wanted, file.get());
     if (got == 0) break;
-    filled += got;
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
   }
   if (std::ferror(file.get()) != 0) {
     std::fprintf(stderr, "Error reading %s: %s\n", name.c_str(), systemReason().c_str());
     return kPreviewUnreadable;
   }
-  bytes.resize(filled);
-  if (filled > kMaxInputBytes) {
+  if (bytes.size() > kMaxInputBytes) {
     std::fprintf(stderr,
                  "Error in %s: byte offset %s: the file is larger than any boot logo or plane "
                  "dump\n",
