@@ -1,0 +1,34 @@
+// A decoded picture handed out one row at a time, so that memory does not grow with its size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class PictureSource {
+ public:
+  virtual ~PictureSource() = default;
+  // The size of the rows delivered: after any scaling done while decoding and after the
+  // picture's own orientation (EXIF) has been applied.
+  virtual std::uint32_t width() const = 0;
+  virtual std::uint32_t height() const = 0;
+  // Fills the next row, top first: width() pixels of red, green, blue, alpha (straight, not
+  // premultiplied). False once the picture turns out damaged; error() then says why.
+  virtual bool readRow(std::uint8_t* rgba) = 0;
+  virtual const std::string& error() const = 0;
+};
+
+// Pictures whose header claims more pixels than this are refused before anything is allocated.
+constexpr std::uint64_t kMaxSourcePixels = 100'000'000;
+
+// Opens a picture by its content (PNG, JPEG, GIF, BMP), not its name. `wantWidth` and
+// `wantHeight` are the smallest size the caller needs, so that a decoder able to scale while
+// decoding (JPEG) may deliver less than the full size, never less than that. Returns nullptr
+// and a one-line reason in `error` when the picture cannot be read.
+std::unique_ptr<PictureSource> openPicture(const std::string& path, std::uint32_t wantWidth,
+                                           std::uint32_t wantHeight, std::string& error);
+// The same over bytes in memory (tests, fuzzing); the bytes must outlive the source.
+std::unique_ptr<PictureSource> openPictureBytes(const std::uint8_t* data, std::size_t size,
+                                                std::uint32_t wantWidth, std::uint32_t wantHeight,
+                                                std::string& error);
