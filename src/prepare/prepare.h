@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "prepare/colour_reduction.h"
@@ -35,7 +36,7 @@ class PictureFitter {
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 // The BMP file bytes for colour indices from reduceColours: 4 bits per pixel, uncompressed, a
