@@ -12,3 +12,7 @@ std::FILE* openNewFile(const char* name);
 // Renames `from` to `to`, replacing a file that already bears the name `to`; an empty error code
 // on success.
 std::error_code renameReplacing(const char* from, const char* to);
+
+// True when both names lead to one existing file (links followed), judged by the file's
+// identity rather than its name; false when either does not exist.
+bool sameFile(const char* a, const char* b);
