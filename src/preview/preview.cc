@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "bitmap/reference_palette.h"
@@ -13,6 +14,7 @@
 #include "writers/boot_logo_reader.h"
 #include "writers/makelogo_reader.h"
 #include "writers/output_files.h"
+#include "writers/platform_files.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ constexpr std::array<std::uint32_t, 256> makeNibbleSpread() {
 }
 constexpr std::array<std::uint32_t, 256> kNibbleSpread = makeNibbleSpread();
 
+constexpr const char* kStandardOutputName = "-";
+
 constexpr const char* kUsage =
     "Usage: tarnwick-preview INPUT [OUTPUT]\n"
     "\n"
@@ -42,10 +46,11 @@ constexpr const char* kUsage =
     "INPUT is a .lgo boot logo file, or one of the MAKELOGO dumps .vr0 to .vr3, in\n"
     "which case all four dumps with the same base name are read. OUTPUT defaults to\n"
     "the input's name without directory and extension, followed by -preview.bmp,\n"
-    "in the current directory.\n"
+    "in the current directory; - writes it to standard output. An output that is\n"
+    "the same file as an input is refused.\n"
     "\n"
     "Exit statuses: 0 picture written, 1 usage error, 2 input cannot be opened or\n"
-    "read, 3 picture cannot be written, 4 defective input.\n";
+    "read, 3 picture cannot be written, 4 defective input, 5 out of memory.\n";
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFF));
@@ -228,11 +233,27 @@ int loadPreviewInput(const std::string& input, LogoPlanes& planes) {
   return usageError(input + " is neither a .lgo file nor a .vr0 to .vr3 dump");
 }
 
+std::vector<std::string> previewInputNames(const std::string& input) {
+  switch (previewInputKind(input)) {
+    case PreviewInput::kBootLogo:
+      return {input};
+    case PreviewInput::kDumps: {
+      const std::array<std::string, 4> names = dumpSetNames(input);
+      return {names.begin(), names.end()};
+    }
+    case PreviewInput::kUnknown:
+      break;
+  }
+  return {};
+}
+
 const char* previewUsageText() {
   return kUsage;
 }
 
-int runPreview(int argc, const char* const* argv) {
+namespace {
+
+int runPreviewSteps(int argc, const char* const* argv) {
   bool help = argc < 2;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -250,9 +271,32 @@ int runPreview(int argc, const char* const* argv) {
 
   const std::string input = argv[1];
   const std::string output = argc == 3 ? argv[2] : defaultPreviewName(input);
+  const bool toStandardOutput = output == kStandardOutputName;
+  if (!toStandardOutput) {
+    // Replacing an input would destroy the very logo the picture shows.
+    for (const std::string& name : previewInputNames(input)) {
+      if (sameFile(output.c_str(), name.c_str())) {
+        return usageError(output + " is the same file as the input " + name);
+      }
+    }
+  }
   const auto planes = std::make_unique<LogoPlanes>();
   if (const int status = loadPreviewInput(input, *planes); status != kPreviewOk) return status;
+  if (toStandardOutput) {
+    return writeToStandardOutput(renderPreview(*planes)) ? kPreviewOk : kPreviewWriteFailed;
+  }
   if (!writeOutputFiles({{output, renderPreview(*planes)}})) return kPreviewWriteFailed;
   std::printf("Wrote %s.\n", output.c_str());
   return kPreviewOk;
+}
+
+}  // namespace
+
+int runPreview(int argc, const char* const* argv) {
+  try {
+    return runPreviewSteps(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "Error: Ran out of memory!\n");
+    return kPreviewOutOfMemory;
+  }
 }
