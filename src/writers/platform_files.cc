@@ -330,13 +330,19 @@ class IgnoredSignal {
 }  // namespace
 
 std::FILE* openNewFile(const char* name) {
-  if (faultAt(FileStep::kCreate) == Fault::kFail) return nullptr;
-  return std::fopen(name, "wbx");
+  const Fault fault = faultAt(FileStep::kCreate);
+  if (fault == Fault::kFail) return nullptr;
+  std::FILE* file = std::fopen(name, "wbx");
+  if (file != nullptr) raiseIfDue(fault);
+  return file;
 }
 
 std::FILE* openExistingFile(const char* name) {
-  if (faultAt(FileStep::kCreate) == Fault::kFail) return nullptr;
-  return std::fopen(name, "wb");
+  const Fault fault = faultAt(FileStep::kCreate);
+  if (fault == Fault::kFail) return nullptr;
+  std::FILE* file = std::fopen(name, "wb");
+  if (file != nullptr) raiseIfDue(fault);
+  return file;
 }
 
 std::error_code renameReplacing(const char* from, const char* to) {
