@@ -13,6 +13,7 @@
 #include "logo/logo_planes.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_writer.h"
+#include "writers/output_files.h"
 
 namespace {
 
@@ -43,6 +44,14 @@ void reportLoadStatus(StatusCode code, int readError) {
     }
   }
   exitWithErrors(code);
+}
+
+// Called by the allocation that fails, wherever it is: nothing is thrown, so this works even
+// with no memory left for an exception.
+void reportOutOfMemory() {
+  abandonOutputFiles();
+  std::printf("Error: %s\n", statusMessage(status::kOutOfMemory));
+  exitWithErrors(status::kOutOfMemory);
 }
 
 // The run after the banner.
@@ -98,12 +107,7 @@ void exitWithErrors(StatusCode status) {
 }
 
 int runTarnwick(int argc, const char* const* argv) {
+  std::set_new_handler(reportOutOfMemory);
   printBanner();
-  try {
-    return convert(argc, argv);
-  } catch (const std::bad_alloc&) {
-    // Whatever was being written has been undone on the way here.
-    std::printf("Error: %s\n", statusMessage(status::kOutOfMemory));
-    exitWithErrors(status::kOutOfMemory);
-  }
+  return convert(argc, argv);
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -135,6 +136,14 @@ int loadDumps(const std::string& anyDump, LogoPlanes& planes) {
     return reportDefect(names[static_cast<std::size_t>(defect.plane)], defect);
   }
   return kPreviewOk;
+}
+
+// Called by the allocation that fails, wherever it is: nothing is thrown, so this works even
+// with no memory left for an exception.
+void reportOutOfMemory() {
+  abandonOutputFiles();
+  std::fprintf(stderr, "Error: Ran out of memory!\n");
+  std::exit(kPreviewOutOfMemory);
 }
 
 int usageError(const std::string& why) {
@@ -293,10 +302,8 @@ int runPreviewSteps(int argc, const char* const* argv) {
 }  // namespace
 
 int runPreview(int argc, const char* const* argv) {
-  try {
-    return runPreviewSteps(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "Error: Ran out of memory!\n");
-    return kPreviewOutOfMemory;
-  }
+  const std::new_handler previous = std::set_new_handler(reportOutOfMemory);
+  const int status = runPreviewSteps(argc, argv);
+  std::set_new_handler(previous);
+  return status;
 }

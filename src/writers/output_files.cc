@@ -298,6 +298,10 @@ bool writeOutputFiles(const std::vector<OutputFile>& files) {
   return commit.run();
 }
 
+void abandonOutputFiles() {
+  abandonCommitInProgress();
+}
+
 bool writeToStandardOutput(const std::vector<std::uint8_t>& bytes) {
   if (const std::error_code error = writeStandardOutput(bytes)) {
     std::fprintf(stderr, "Error writing standard output: %s\n", error.message().c_str());

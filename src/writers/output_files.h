@@ -18,8 +18,13 @@ struct OutputFile {
 // is written directly, a file this process may not write is refused, and a replaced file keeps
 // its permission bits. SIGINT, SIGTERM and SIGHUP meanwhile undo everything before ending the
 // process. On failure prints "Error writing output file NAME: REASON" on standard error and
-// returns false; running out of memory throws std::bad_alloc, likewise with nothing changed.
+// returns false. Running out of memory throws std::bad_alloc with nothing changed, unless a new
+// handler ends the process first (see abandonOutputFiles).
 bool writeOutputFiles(const std::vector<OutputFile>& files);
+
+// Undoes whatever writeOutputFiles has under way, for a process that is about to end without
+// returning to it (as when memory runs out).
+void abandonOutputFiles();
 
 // Writes `bytes` to standard output; on failure prints "Error writing standard output: REASON"
 // on standard error and returns false.

@@ -121,6 +121,13 @@ bool undoCommit(const CommitState& state) {
   return restored;
 }
 
+void abandonCommitInProgress() {
+  if (gState == nullptr) return;
+  const InterruptHold hold;
+  undoCommit(*gState);
+  if (!gState->lockName.empty()) rawRemove(gState->lockName.c_str());
+}
+
 #ifdef _WIN32
 
 namespace {

@@ -94,6 +94,9 @@ struct CommitState {
 // backups. Safe inside a signal handler; returns false when an old file could not be restored.
 bool undoCommit(const CommitState& state);
 
+// Undoes the commit under way, if any, as an interrupt would: for a process about to end.
+void abandonCommitInProgress();
+
 // While it lives, SIGINT, SIGTERM and SIGHUP (Ctrl-C, Ctrl-Break and closing the console on
 // Windows) first undo `state` and then end the process as they would have; and a file-size limit
 // makes a write fail with "File too large" instead of ending the process.
