@@ -150,7 +150,7 @@ class Commit {
         return fail(k, std::make_error_code(std::errc::is_a_directory));
       }
       if (kinds_[k] == TargetKind::kRegular) {
-        if (const std::error_code error = checkWritable(output.target.c_str())) {
+        if (const std::error_code error = checkReplaceable(output.target.c_str())) {
           return fail(k, error);
         }
       }

@@ -192,7 +192,7 @@ std::error_code linkFile(const char* existing, const char* newName) {
   return {};
 }
 
-std::error_code checkWritable(const char* name) {
+std::error_code checkReplaceable(const char* name) {
   errno = 0;
   const int fd = _open(name, _O_WRONLY | _O_BINARY);
   if (fd < 0) return lastSystemError();
@@ -370,11 +370,23 @@ std::error_code linkFile(const char* existing, const char* newName) {
   return {};
 }
 
-std::error_code checkWritable(const char* name) {
+std::error_code checkReplaceable(const char* name) {
   errno = 0;
   const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return lastSystemError();
+  struct stat file {};
+  const bool known = ::fstat(fd, &file) == 0;
   ::close(fd);
+  // Found now rather than by the rename, which would come after older files were moved aside.
+  struct stat directory {};
+  const std::string path = name;
+  const std::string parent = path.substr(0, path.find_last_of('/') + 1);
+  const uid_t user = ::geteuid();
+  if (known && ::stat(parent.empty() ? "." : parent.c_str(), &directory) == 0 &&
+      (directory.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user &&
+      directory.st_uid != user) {
+    return std::make_error_code(std::errc::operation_not_permitted);
+  }
   return {};
 }
 

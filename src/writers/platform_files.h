@@ -33,9 +33,9 @@ std::error_code linkFile(const char* existing, const char* newName);
 // Removes a file; a missing one is no failure.
 void removeFile(const char* name);
 
-// Whether this process may write the existing file `name`, found by opening it for writing
-// without changing it.
-std::error_code checkWritable(const char* name);
+// Whether this process may write the existing regular file `name` (found by opening it for
+// writing without changing it) and replace it (in a sticky directory only its owner may).
+std::error_code checkReplaceable(const char* name);
 
 // Gives `to` the permission bits (and, where the system allows, the owner) of `from`.
 void copyPermissions(const char* from, const char* to);
