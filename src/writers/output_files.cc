@@ -67,18 +67,18 @@ TargetKind targetKind(const std::string& target) {
 
 // The file that opening `name` for writing would reach: symbolic links at its end followed, so
 // that the link stays and its target is replaced, even a target that does not exist yet.
+// The name stays as given unless it is a link: on Windows a path's narrow string is not always
+// the narrow name it was made from.
 std::error_code resolveTarget(const std::string& name, std::string& target) {
-  fs::path path = name;
+  target = name;
   for (int links = 0;; ++links) {
     std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(path, error))) break;
+    if (!fs::is_symlink(fs::symlink_status(target, error))) return {};
     if (links == kMaxLinks) return std::make_error_code(std::errc::too_many_symbolic_link_levels);
-    const fs::path next = fs::read_symlink(path, error);
+    const fs::path next = fs::read_symlink(target, error);
     if (error) return error;
-    path = next.is_absolute() ? next : path.parent_path() / next;
+    target = (next.is_absolute() ? next : fs::path(target).parent_path() / next).string();
   }
-  target = path.string();
-  return {};
 }
 
 // Creates a fresh temporary beside `finalName`; nullptr with `error` set on failure.
@@ -288,9 +288,11 @@ class Commit {
 }  // namespace
 
 std::string directoryPrefix(const std::string& name) {
-  // The platform's own idea of a directory part, so that on Windows a name written with backslashes
-  // or a drive gets its temporary on the same volume.
-  return fs::path(name).remove_filename().string();
+  // The platform's own separators, so that on Windows a name written with backslashes or a drive
+  // gets its temporary on the same volume; the text itself is kept as it was given.
+  const char* const separators = fs::path::preferred_separator == '\\' ? "/\\:" : "/";
+  const std::size_t end = name.find_last_of(separators);
+  return end == std::string::npos ? "" : name.substr(0, end + 1);
 }
 
 bool writeOutputFiles(const std::vector<OutputFile>& files) {

@@ -80,7 +80,7 @@ std::error_code closeFile(std::FILE* file) {
 }
 
 void removeFile(const char* name) {
-  std::remove(name);
+  rawRemove(name);
 }
 
 bool undoCommit(const CommitState& state) {
@@ -133,7 +133,10 @@ void abandonCommitInProgress() {
 namespace {
 
 bool rawRemove(const char* name) {
-  return DeleteFileA(name) != 0;
+  if (DeleteFileA(name) != 0) return true;
+  // Only files of ours are removed: a read-only attribute there came from the file replaced.
+  return GetLastError() == ERROR_ACCESS_DENIED &&
+         SetFileAttributesA(name, FILE_ATTRIBUTE_NORMAL) != 0 && DeleteFileA(name) != 0;
 }
 
 bool rawRename(const char* from, const char* to) {
@@ -186,10 +189,11 @@ std::error_code renameReplacing(const char* from, const char* to) {
   return {};
 }
 
-std::error_code linkFile(const char* existing, const char* newName) {
+std::error_code linkFile(const char*, const char*) {
   if (faultAt(FileStep::kLink) == Fault::kFail) return lastSystemError();
-  if (CreateHardLinkA(newName, existing, nullptr) == 0) return lastWindowsError();
-  return {};
+  // Not here: a second name shares the file's read-only attribute, and undoing would then have
+  // to change the attribute of the very file it keeps. Old files are moved aside instead.
+  return std::make_error_code(std::errc::operation_not_supported);
 }
 
 std::error_code checkReplaceable(const char* name) {
