@@ -138,33 +138,42 @@ const char* stepName(FileStep step) {
 constexpr FileStep kSteps[] = {FileStep::kCreate, FileStep::kWrite, FileStep::kClose,
                                FileStep::kRename, FileStep::kLink};
 
+// Where links are refused (on Windows always), old files are moved aside instead.
+std::vector<FileFault> withLinks(bool refused, const FileFault& fault) {
+  if (!refused) return {fault};
+  return {fault, {FileStep::kLink, 1, EPERM, 0, true}};
+}
+
 // Each step of the commit fails in turn: the run fails with the old set untouched, except that a
 // link refused only makes the old file move aside instead.
 TEST(WriteOutputFilesTest, AFailureAtAnyStepLeavesTheOldSetOrTheWholeNewOne) {
   const std::string reason = std::make_error_code(std::errc::io_error).message();
-  for (const FileStep step : kSteps) {
-    for (int nth = 1;; ++nth) {
-      SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth));
-      const OutputSet set;
-      injectFileFault({step, nth, EIO, 0});
-      testing::internal::CaptureStderr();
-      const bool written = writeOutputFiles(set.files());
-      const std::string err = testing::internal::GetCapturedStderr();
-      const bool reached = !fileFaultPending();
-      injectFileFault({});
-      if (!reached) {
-        EXPECT_GT(nth, 1);
-        EXPECT_TRUE(written);
-        set.expectOnlyOldOrNew(true);
-        break;
+  for (const bool linksRefused : {false, true}) {
+    for (const FileStep step : kSteps) {
+      for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth) +
+                     (linksRefused ? ", links refused" : ""));
+        const OutputSet set;
+        injectFileFaults(withLinks(linksRefused, {step, nth, EIO}));
+        testing::internal::CaptureStderr();
+        const bool written = writeOutputFiles(set.files());
+        const std::string err = testing::internal::GetCapturedStderr();
+        const bool reached = !fileFaultPending();
+        injectFileFaults({});
+        if (!reached) {
+          EXPECT_GT(nth, 1);
+          EXPECT_TRUE(written);
+          set.expectOnlyOldOrNew(true);
+          break;
+        }
+        EXPECT_EQ(written, step == FileStep::kLink);
+        if (!written) {
+          EXPECT_EQ(err.rfind("Error writing output file ", 0), 0u) << err;
+          EXPECT_NE(err.find(".vr"), std::string::npos) << err;
+          EXPECT_EQ(err.substr(err.size() - reason.size() - 1), reason + "\n") << err;
+        }
+        set.expectOnlyOldOrNew(written);
       }
-      EXPECT_EQ(written, step == FileStep::kLink);
-      if (!written) {
-        EXPECT_EQ(err.rfind("Error writing output file ", 0), 0u) << err;
-        EXPECT_NE(err.find(".vr"), std::string::npos) << err;
-        EXPECT_EQ(err.substr(err.size() - reason.size() - 1), reason + "\n") << err;
-      }
-      set.expectOnlyOldOrNew(written);
     }
   }
 }
@@ -172,32 +181,34 @@ TEST(WriteOutputFilesTest, AFailureAtAnyStepLeavesTheOldSetOrTheWholeNewOne) {
 // A signal at each step of the commit, held back until the step is over: the process ends by the
 // signal with the old set restored, or with the whole new set when the commit was complete.
 TEST(WriteOutputFilesTest, ASignalAtAnyStepUndoesTheCommit) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    for (const FileStep step : kSteps) {
-      for (int nth = 1;; ++nth) {
-        SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth) + ", signal " +
-                     std::to_string(signal));
-        const OutputSet set;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-          std::freopen("/dev/null", "w", stderr);
-          injectFileFault({step, nth, 0, signal});
-          const bool written = writeOutputFiles(set.files());
-          _exit(fileFaultPending() && written ? 0 : 1);
+  for (const bool linksRefused : {false, true}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      for (const FileStep step : kSteps) {
+        for (int nth = 1;; ++nth) {
+          SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth) + ", signal " +
+                       std::to_string(signal) + (linksRefused ? ", links refused" : ""));
+          const OutputSet set;
+          const pid_t child = fork();
+          ASSERT_GE(child, 0);
+          if (child == 0) {
+            std::freopen("/dev/null", "w", stderr);
+            injectFileFaults(withLinks(linksRefused, {step, nth, 0, signal}));
+            const bool written = writeOutputFiles(set.files());
+            _exit(fileFaultPending() && written ? 0 : 1);
+          }
+          int status = 0;
+          ASSERT_EQ(waitpid(child, &status, 0), child);
+          if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            set.expectOnlyOldOrNew(true);
+            break;
+          }
+          ASSERT_TRUE(WIFSIGNALED(status));
+          EXPECT_EQ(WTERMSIG(status), signal);
+          set.expectOnlyOldOrNew(set.newSetInPlace());
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (WIFEXITED(status)) {
-          EXPECT_EQ(WEXITSTATUS(status), 0);
-          set.expectOnlyOldOrNew(true);
-          break;
-        }
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), signal);
-        set.expectOnlyOldOrNew(set.newSetInPlace());
+        if (HasFailure()) return;
       }
-      if (HasFailure()) return;
     }
   }
 }
@@ -260,7 +271,7 @@ TEST(WriteOutputFilesTest, DevicesAndFifosAreWrittenDirectly) {
 }
 
 TEST(WriteToStandardOutputTest, AFailedWriteIsReported) {
-  injectFileFault({FileStep::kWrite, 1, ENOSPC, 0});
+  injectFileFaults({{FileStep::kWrite, 1, ENOSPC}});
   testing::internal::CaptureStderr();
   EXPECT_FALSE(writeToStandardOutput({1, 2, 3}));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

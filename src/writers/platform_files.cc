@@ -19,22 +19,31 @@
 
 namespace {
 
-FileFault gFault;
+// The armed faults; `nth` counts down to 0, where the fault fires.
+std::vector<FileFault> gFaults;
+int gSignalDue = 0;
 
 enum class Fault { kNone, kFail, kRaise };
 
-// Whether this call of `step` is the armed one; for a failing fault errno is set.
+// Whether this call of `step` is an armed one; for a failing fault errno is set.
 Fault faultAt(FileStep step) {
-  if (gFault.nth <= 0 || gFault.step != step || --gFault.nth > 0) return Fault::kNone;
-  if (gFault.error != 0) {
-    errno = gFault.error;
-    return Fault::kFail;
+  for (FileFault& fault : gFaults) {
+    if (fault.step != step) continue;
+    const bool fires = fault.nth > 0 ? --fault.nth == 0 : fault.onward && fault.nth == 0;
+    if (!fires) continue;
+    if (!fault.onward) fault.nth = -1;
+    if (fault.error != 0) {
+      errno = fault.error;
+      return Fault::kFail;
+    }
+    gSignalDue = fault.signal;
+    return fault.signal != 0 ? Fault::kRaise : Fault::kNone;
   }
-  return gFault.signal != 0 ? Fault::kRaise : Fault::kNone;
+  return Fault::kNone;
 }
 
 void raiseIfDue(Fault fault) {
-  if (fault == Fault::kRaise) std::raise(gFault.signal);
+  if (fault == Fault::kRaise) std::raise(gSignalDue);
 }
 
 // The cleanup the interrupt handlers run; set only while an InterruptCleanup lives.
@@ -48,12 +57,15 @@ bool rawRename(const char* from, const char* to);
 
 }  // namespace
 
-void injectFileFault(const FileFault& fault) {
-  gFault = fault;
+void injectFileFaults(const std::vector<FileFault>& faults) {
+  gFaults = faults;
 }
 
 bool fileFaultPending() {
-  return gFault.nth > 0;
+  for (const FileFault& fault : gFaults) {
+    if (fault.nth > 0 && !fault.onward) return true;
+  }
+  return false;
 }
 
 std::error_code writeToFile(std::FILE* file, const std::uint8_t* bytes, std::size_t size) {
@@ -67,11 +79,12 @@ std::error_code writeToFile(std::FILE* file, const std::uint8_t* bytes, std::siz
 
 std::error_code closeFile(std::FILE* file) {
   const Fault fault = faultAt(FileStep::kClose);
+  const int armedError = errno;
   errno = 0;
   // Closing flushes the stream's buffer, so a full disk may only show here.
   const bool closed = std::fclose(file) == 0;
   if (fault == Fault::kFail) {
-    errno = gFault.error;
+    errno = armedError;
     return lastSystemError();
   }
   if (!closed) return lastSystemError();
@@ -426,7 +439,9 @@ std::error_code DirectoryLock::acquire(const std::string& name) {
   release();
   for (;;) {
     errno = 0;
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Another user's lock file may not be ours to write; reading is enough to lock it locally.
+    if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return lastSystemError();
     int locked;
     do {

@@ -123,12 +123,13 @@ enum class FileStep { kCreate, kWrite, kClose, kRename, kLink };
 
 struct FileFault {
   FileStep step = FileStep::kCreate;
-  int nth = 0;     // the nth later call of `step` (1 for the next); 0 for none
-  int error = 0;   // that call fails with this errno value without acting, when nonzero
-  int signal = 0;  // or it acts and then raises this signal, when nonzero (POSIX only)
+  int nth = 0;          // the nth later call of `step` (1 for the next); 0 for none
+  int error = 0;        // that call fails with this errno value without acting, when nonzero
+  int signal = 0;       // or it acts and then raises this signal, when nonzero (POSIX only)
+  bool onward = false;  // and so does every later call of `step`
 };
 
-// Tests only: arms one fault, replacing any earlier one.
-void injectFileFault(const FileFault& fault);
-// Tests only: whether the armed fault has not been reached yet.
+// Tests only: arms these faults, replacing any earlier ones.
+void injectFileFaults(const std::vector<FileFault>& faults);
+// Tests only: whether an armed fault that fires once has not been reached yet.
 bool fileFaultPending();
