@@ -10,6 +10,7 @@
 
 #include "bitmap/reference_palette.h"
 #include "file_handle.h"
+#include "tarnwick_version.h"
 #include "writers/boot_logo_reader.h"
 #include "writers/makelogo_reader.h"
 #include "writers/output_files.h"
@@ -45,7 +46,9 @@ constexpr const char* kUsage =
     "in the current directory.\n"
     "\n"
     "Exit statuses: 0 picture written, 1 usage error, 2 input cannot be opened or\n"
-    "read, 3 picture cannot be written, 4 defective input.\n";
+    "read, 3 picture cannot be written, 4 defective input.\n"
+    "\n"
+    "--version shows the program's version.\n";
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFF));
@@ -234,12 +237,18 @@ const char* previewUsageText() {
 
 int runPreview(int argc, const char* const* argv) {
   bool help = argc < 2;
+  bool version = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     help = help || argument == "-h" || argument == "--help";
+    version = version || argument == "--version";
   }
   if (help) {
     std::printf("%s", kUsage);
+    return kPreviewOk;
+  }
+  if (version) {
+    std::printf("tarnwick-preview %s\n", kTarnwickVersion);
     return kPreviewOk;
   }
   for (int i = 1; i < argc; ++i) {
