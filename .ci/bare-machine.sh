@@ -3,7 +3,7 @@
 # minimal Debian 12 root with debootstrap (git and ca-certificates added, nothing else), clones
 # the repository's committed HEAD inside it and runs both Quick start commands there with
 # chroot, exactly as the README writes them, timing each step. Needs root and a Debian mirror;
-# takes a quarter of an hour or more and about 1 GB in /var/tmp, removed afterwards.
+# takes a quarter of an hour or so and about 1 GB in /var/tmp, removed afterwards.
 #   .ci/bare-machine.sh [MIRROR]    (default http://deb.debian.org/debian)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +23,7 @@ root=$(mktemp -d /var/tmp/tarnwick-bare.XXXXXX)
 log="$root.log"
 mounts=()
 cleanup() {
-  local i
+  local status=$? i
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
     umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}"
   done
@@ -33,6 +33,7 @@ cleanup() {
   else
     rm -rf --one-file-system "$root"
   fi
+  [ "$status" -ne 0 ] || rm -f "$log"
 }
 trap cleanup EXIT
 mount_into() {  # mount_into TARGET MOUNT-ARGUMENTS...
