@@ -12,6 +12,7 @@
 
 #include "bitmap/reference_palette.h"
 #include "file_handle.h"
+#include "tarnwick_version.h"
 #include "writers/boot_logo_reader.h"
 #include "writers/makelogo_reader.h"
 #include "writers/output_files.h"
@@ -51,7 +52,9 @@ constexpr const char* kUsage =
     "the same file as an input is refused.\n"
     "\n"
     "Exit statuses: 0 picture written, 1 usage error, 2 input cannot be opened or\n"
-    "read, 3 picture cannot be written, 4 defective input, 5 out of memory.\n";
+    "read, 3 picture cannot be written, 4 defective input, 5 out of memory.\n"
+    "\n"
+    "--version shows the program's version.\n";
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFF));
@@ -264,12 +267,18 @@ namespace {
 
 int runPreviewSteps(int argc, const char* const* argv) {
   bool help = argc < 2;
+  bool version = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     help = help || argument == "-h" || argument == "--help";
+    version = version || argument == "--version";
   }
   if (help) {
     std::printf("%s", kUsage);
+    return kPreviewOk;
+  }
+  if (version) {
+    std::printf("tarnwick-preview %s\n", kTarnwickVersion);
     return kPreviewOk;
   }
   for (int i = 1; i < argc; ++i) {

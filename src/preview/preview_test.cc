@@ -13,6 +13,7 @@
 #include "bitmap/byte_stream.h"
 #include "bitmap/reference_palette.h"
 #include "logo/logo_planes.h"
+#include "tarnwick_version.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 #include "writers/boot_logo_writer.h"
@@ -196,6 +197,18 @@ TEST_F(RunPreviewTest, UsageOnRequest) {
   }
   EXPECT_EQ(std::string(previewUsageText()).rfind("Usage: tarnwick-preview INPUT [OUTPUT]\n", 0),
             0u);
+}
+
+TEST_F(RunPreviewTest, VersionOnRequest) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"--version", "missing.lgo"}}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, kPreviewOk);
+    EXPECT_EQ(r.out, std::string("tarnwick-preview ") + kTarnwickVersion + "\n");
+    EXPECT_EQ(r.err, "");
+  }
+  // Help wins over the version.
+  EXPECT_EQ(run({"--version", "--help"}).out, previewUsageText());
 }
 
 TEST_F(RunPreviewTest, UsageErrors) {
