@@ -10,8 +10,8 @@
 
 #include "bitmap/reference_palette.h"
 #include "file_handle.h"
-#include "writers/boot_logo_reader.h"
-#include "writers/makelogo_reader.h"
+#include "preview/boot_logo_reader.h"
+#include "preview/makelogo_reader.h"
 #include "writers/output_files.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "preview/preview.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
-#include "writers/boot_logo_reader.h"
+#include "preview/boot_logo_reader.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_dump.h"
-#include "writers/makelogo_reader.h"
+#include "preview/makelogo_reader.h"
 
 namespace {
 

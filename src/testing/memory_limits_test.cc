@@ -18,9 +18,9 @@
 #include "bitmap/byte_stream.h"
 #include "logo/logo_planes.h"
 #include "testing/bmp_fixture.h"
-#include "writers/boot_logo_reader.h"
+#include "preview/boot_logo_reader.h"
 #include "writers/boot_logo_writer.h"
-#include "writers/makelogo_reader.h"
+#include "preview/makelogo_reader.h"
 #include "writers/makelogo_writer.h"
 
 namespace {

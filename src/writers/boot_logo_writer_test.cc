@@ -11,7 +11,7 @@
 #include "logo/logo_planes.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
-#include "writers/plane_decoder_for_tests.h"
+#include "testing/plane_decoder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "writers/plane_decoder_for_tests.h"
+#include "testing/plane_decoder.h"
 
 namespace {
 

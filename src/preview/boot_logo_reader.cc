@@ -1,23 +1,16 @@
-#include "writers/boot_logo_reader.h"
+#include "preview/boot_logo_reader.h"
 
 #include <array>
+#include <string>
 #include <utility>
+
+#include "byte_order.h"
+#include "hex.h"
+#include "writers/boot_logo_format.h"
 
 namespace {
 
-constexpr std::size_t kDirectoryBytes = 32;
 constexpr std::size_t kPlanes = 4;
-
-std::uint32_t u32At(const std::uint8_t* data, std::size_t at) {
-  return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
-         static_cast<std::uint32_t>(data[at + 2]) << 16 |
-         static_cast<std::uint32_t>(data[at + 3]) << 24;
-}
-
-std::string hexByte(std::uint8_t value) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  return std::string("0x") + kDigits[value >> 4] + kDigits[value & 0xF];
-}
 
 // "1 byte follows", "2 bytes follow".
 std::string bytesFollow(std::uint64_t n) {
@@ -42,29 +35,30 @@ struct Span {
 bool readDirectory(const std::uint8_t* data, std::size_t size, std::array<Span, kPlanes>& spans,
                    InputDefect& defect) {
   if (size < kDirectoryBytes) {
-    return fail(defect, static_cast<int>(size / 8), size,
+    return fail(defect, static_cast<int>(size / kDirectoryEntryBytes), size,
                 "the file ends inside the 32-byte directory");
   }
   std::uint64_t expected = kDirectoryBytes;
   for (std::size_t n = 0; n < kPlanes; ++n) {
     const int plane = static_cast<int>(n);
     Span& span = spans[n];
-    span.offset = u32At(data, 8 * n);
-    span.length = u32At(data, 8 * n + 4);
+    const std::size_t entry = kDirectoryEntryBytes * n;
+    span.offset = loadU32(data + entry);
+    span.length = loadU32(data + entry + 4);
     if (span.offset > size) {
-      return fail(defect, plane, 8 * n,
+      return fail(defect, plane, entry,
                   "data offset " + std::to_string(span.offset) + " lies outside the file of " +
                       std::to_string(size) + " bytes");
     }
     if (span.offset != expected) {
-      return fail(defect, plane, 8 * n,
+      return fail(defect, plane, entry,
                   "data offset " + std::to_string(span.offset) + " should be " +
                       std::to_string(expected) +
                       (n == 0 ? " (right after the directory)"
                               : " (the previous plane's offset plus its length)"));
     }
     if (span.offset + span.length > size) {
-      return fail(defect, plane, 8 * n + 4,
+      return fail(defect, plane, entry + 4,
                   "data of " + std::to_string(span.length) + " bytes from offset " +
                       std::to_string(span.offset) + " runs past the end of the file of " +
                       std::to_string(size) + " bytes");
@@ -116,7 +110,7 @@ bool readPlane(const std::uint8_t* data, std::size_t size, const Span& span, int
     }
     if (header % 4 != 0) {
       return fail(defect, planeNumber, p,
-                  "literal header " + hexByte(header) + " is not a multiple of 4");
+                  "literal header 0x" + hexText(header, 2) + " is not a multiple of 4");
     }
     const std::size_t count = header / 4;
     if (end - p - 1 < count) {
@@ -140,27 +134,6 @@ bool readPlane(const std::uint8_t* data, std::size_t size, const Span& span, int
 }
 
 }  // namespace
-
-std::string describeDefect(const InputDefect& defect) {
-  std::string text;
-  if (defect.plane != InputDefect::kNoPlane) text = "plane " + std::to_string(defect.plane) + ", ";
-  if (defect.kind == InputDefect::Position::kLine) {
-    text += "line " + std::to_string(defect.position);
-    if (defect.column != 0) text += ", column " + std::to_string(defect.column);
-  } else {
-    text += "byte offset " + std::to_string(defect.position);
-  }
-  return text + ": " + defect.what;
-}
-
-void setPlaneByte(Plane& plane, std::size_t k, std::uint8_t value) {
-  std::uint16_t& word = plane[k / 2];
-  if (k % 2 == 0) {
-    word = static_cast<std::uint16_t>((word & 0x00FF) | (value << 8));
-  } else {
-    word = static_cast<std::uint16_t>((word & 0xFF00) | value);
-  }
-}
 
 bool readBootLogo(const std::uint8_t* data, std::size_t size, LogoPlanes& planes,
                   InputDefect& defect) {

@@ -1,24 +1,16 @@
-#include "writers/makelogo_reader.h"
+#include "preview/makelogo_reader.h"
 
 #include <string>
 #include <utility>
 
+#include "hex.h"
 #include "writers/makelogo_dump.h"
 
 namespace {
 
-// One dump line without its CR LF: '%' literal, 'x' a lowercase hexadecimal digit, ' ' a blank.
-constexpr char kLinePattern[] = "%%xxxxxxxx  xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx";
-constexpr std::size_t kTextLength = sizeof(kLinePattern) - 1;
-static_assert(kTextLength + 2 == kDumpLineLength, "the pattern is the writer's line");
+constexpr std::size_t kTextLength = kDumpLineLength - 2;
 constexpr std::size_t kAddressColumn = 3;
 constexpr std::size_t kFirstGroupColumn = 13;
-
-int hexValue(std::uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 std::string describeByte(std::uint8_t c) {
   switch (c) {
@@ -32,8 +24,7 @@ std::string describeByte(std::uint8_t c) {
       break;
   }
   if (c > ' ' && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
-  constexpr char kDigits[] = "0123456789abcdef";
-  return std::string("byte 0x") + kDigits[c >> 4] + kDigits[c & 0xF];
+  return "byte 0x" + hexText(c, 2);
 }
 
 std::string describeExpected(char pattern) {
@@ -45,13 +36,6 @@ std::string describeExpected(char pattern) {
     default:
       return "a lowercase hexadecimal digit";
   }
-}
-
-std::string hexWord(std::uint32_t value) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::string text(8, '0');
-  for (std::size_t k = 0; k < 8; ++k) text[7 - k] = kDigits[(value >> (4 * k)) & 0xF];
-  return text;
 }
 
 class DumpParser {
@@ -92,7 +76,7 @@ class DumpParser {
     }
     std::uint32_t value = 0;  // the digits of the address or group being read
     for (std::size_t column = 1; column <= kTextLength; ++column, ++p_) {
-      const char expected = kLinePattern[column - 1];
+      const char expected = kDumpLinePattern[column - 1];
       if (p_ == size_) return failAtLine(line, column, "the file ends inside the line");
       const std::uint8_t c = data_[p_];
       if (c == '\r' || c == '\n') {
@@ -123,7 +107,7 @@ class DumpParser {
     if (address == expected) return true;
     return failAtLine(
         line, kAddressColumn,
-        "address " + hexWord(address) + " out of order, expected " + hexWord(expected));
+        "address " + hexText(address, 8) + " out of order, expected " + hexText(expected, 8));
   }
 
   // Group m is the little-endian word at its address: its low byte comes first in the plane.
