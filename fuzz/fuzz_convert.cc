@@ -12,10 +12,10 @@
 #include "fuzz_checks.h"
 #include "logo/logo_planes.h"
 #include "testing/fuzz_input.h"
-#include "writers/boot_logo_reader.h"
+#include "preview/boot_logo_reader.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_dump.h"
-#include "writers/makelogo_reader.h"
+#include "preview/makelogo_reader.h"
 
 namespace {
 

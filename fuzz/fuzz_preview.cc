@@ -6,8 +6,8 @@
 
 #include "fuzz_checks.h"
 #include "logo/logo_planes.h"
-#include "writers/boot_logo_reader.h"
-#include "writers/makelogo_reader.h"
+#include "preview/boot_logo_reader.h"
+#include "preview/makelogo_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto planes = std::make_unique<LogoPlanes>();
