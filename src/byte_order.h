@@ -1,6 +1,7 @@
 // Little-endian numbers, lowest byte first, as the bitmap and both logo formats store them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,4 +31,21 @@ inline void appendU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
 inline void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.resize(out.size() + 4);
   storeU32(out.data() + out.size() - 4, value);
+}
+
+// The same at a position inside a buffer, which must hold those bytes.
+inline std::uint16_t loadU16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return loadU16(bytes.data() + at);
+}
+
+inline std::uint32_t loadU32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return loadU32(bytes.data() + at);
+}
+
+inline void storeU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
+  storeU16(bytes.data() + at, value);
+}
+
+inline void storeU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+  storeU32(bytes.data() + at, value);
 }

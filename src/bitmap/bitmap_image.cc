@@ -6,6 +6,7 @@
 #include <new>
 
 #include "bitmap/reference_palette.h"
+#include "byte_order.h"
 
 namespace {
 
@@ -18,34 +19,26 @@ constexpr std::uint32_t kLayoutSize = 64;
 constexpr std::uint32_t kWindowsCommonSize = 40;
 constexpr std::uint32_t kSizeFieldBytes = 4;
 
-std::uint16_t le16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(le16(p)) | (static_cast<std::uint32_t>(le16(p + 2)) << 16);
-}
-
 // Fields of the info header from width on; `block` starts at header offset 4.
 void decodeInfoBlock(const std::uint8_t* block, BitmapInfoHeader& info) {
-  info.width = le32(block + 0);
-  info.height = le32(block + 4);
-  info.planes = le16(block + 8);
-  info.bitsPerPixel = le16(block + 10);
-  info.compression = le32(block + 12);
-  info.imageSize = le32(block + 16);
-  info.xResolution = le32(block + 20);
-  info.yResolution = le32(block + 24);
-  info.coloursUsed = le32(block + 28);
-  info.coloursImportant = le32(block + 32);
-  info.units = le16(block + 36);
-  info.reserved = le16(block + 38);
-  info.recording = le16(block + 40);
-  info.rendering = le16(block + 42);
-  info.size1 = le32(block + 44);
-  info.size2 = le32(block + 48);
-  info.colourEncoding = le32(block + 52);
-  info.identifier = le32(block + 56);
+  info.width = loadU32(block + 0);
+  info.height = loadU32(block + 4);
+  info.planes = loadU16(block + 8);
+  info.bitsPerPixel = loadU16(block + 10);
+  info.compression = loadU32(block + 12);
+  info.imageSize = loadU32(block + 16);
+  info.xResolution = loadU32(block + 20);
+  info.yResolution = loadU32(block + 24);
+  info.coloursUsed = loadU32(block + 28);
+  info.coloursImportant = loadU32(block + 32);
+  info.units = loadU16(block + 36);
+  info.reserved = loadU16(block + 38);
+  info.recording = loadU16(block + 40);
+  info.rendering = loadU16(block + 42);
+  info.size1 = loadU32(block + 44);
+  info.size2 = loadU32(block + 48);
+  info.colourEncoding = loadU32(block + 52);
+  info.identifier = loadU32(block + 56);
 }
 
 // Bytes that bring a row of `width` pixels up to a whole number of 4-byte units.
@@ -152,10 +145,11 @@ StatusCode BitmapImage::readU8(std::uint8_t& value) {
 }
 
 StatusCode BitmapImage::readU16(std::uint16_t& value) {
-  std::uint8_t low = 0;
-  std::uint8_t high = 0;
-  if (readU8(low) != status::kOk || readU8(high) != status::kOk) return status::kEndOfFile;
-  value = static_cast<std::uint16_t>(low | (high << 8));
+  std::array<std::uint8_t, 2> bytes{};
+  for (std::uint8_t& byte : bytes) {
+    if (readU8(byte) != status::kOk) return status::kEndOfFile;
+  }
+  value = loadU16(bytes.data());
   return status::kOk;
 }
 
@@ -168,10 +162,11 @@ StatusCode BitmapImage::readS16(std::int16_t& value) {
 }
 
 StatusCode BitmapImage::readU32(std::uint32_t& value) {
-  std::uint16_t low = 0;
-  std::uint16_t high = 0;
-  if (readU16(low) != status::kOk || readU16(high) != status::kOk) return status::kEndOfFile;
-  value = static_cast<std::uint32_t>(low) | (static_cast<std::uint32_t>(high) << 16);
+  std::array<std::uint8_t, 4> bytes{};
+  for (std::uint8_t& byte : bytes) {
+    if (readU8(byte) != status::kOk) return status::kEndOfFile;
+  }
+  value = loadU32(bytes.data());
   return status::kOk;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_order.h"
 #include "logo/logo_planes.h"
 #include "writers/boot_logo_writer.h"
 
@@ -20,10 +21,6 @@ Bytes join(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
   return out;
-}
-
-void put32(Bytes& out, std::size_t at, std::uint32_t value) {
-  for (std::size_t k = 0; k < 4; ++k) out[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
 // A whole 38400-byte plane of one value, as our encoder writes it: 150 full runs, one of 150, and
@@ -49,8 +46,8 @@ Bytes logoFile(const std::array<Bytes, 4>& planes) {
   Bytes file(32, 0);
   std::uint32_t offset = 32;
   for (std::size_t n = 0; n < 4; ++n) {
-    put32(file, 8 * n, offset);
-    put32(file, 8 * n + 4, static_cast<std::uint32_t>(planes[n].size()));
+    storeU32(file, 8 * n, offset);
+    storeU32(file, 8 * n + 4, static_cast<std::uint32_t>(planes[n].size()));
     offset += static_cast<std::uint32_t>(planes[n].size());
     file.insert(file.end(), planes[n].begin(), planes[n].end());
   }
@@ -133,7 +130,7 @@ std::vector<DefectCase> defectCases() {
   const Bytes good = logoFile(uniformPlanes());
   auto patched = [&](std::size_t at, std::uint32_t value) {
     Bytes file = good;
-    put32(file, at, value);
+    storeU32(file, at, value);
     return file;
   };
   auto withPlane = [&](std::size_t n, const Bytes& plane) {

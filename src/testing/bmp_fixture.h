@@ -27,10 +27,6 @@ struct BmpSpec {
 // Returns the complete file, rows bottom first with their padding.
 std::vector<std::uint8_t> makeBmp(const BmpSpec& spec);
 
-// Little-endian numbers inside a file's bytes.
-std::uint16_t u16At(const std::vector<std::uint8_t>& bytes, std::size_t at);
-std::uint32_t u32At(const std::vector<std::uint8_t>& bytes, std::size_t at);
-
 // Writes bytes to a file; returns false on failure.
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // Reads a whole file; empty when it does not exist.

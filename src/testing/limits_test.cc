@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_order.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 
@@ -50,10 +51,6 @@ std::vector<std::uint8_t> largestPicture() {
   return makeBmp(spec);
 }
 
-void put32(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value) {
-  for (std::size_t k = 0; k < 4; ++k) file[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
-}
-
 TEST(Limits, LargestPictureWritesOnlyItsOutputs) {
   const struct {
     std::vector<std::string> options;
@@ -91,7 +88,7 @@ TEST(Limits, HugeHeaderClaimsEndInTheirStatusAndWriteNothing) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     std::vector<std::uint8_t> file = good;
-    put32(file, c.at, c.value);
+    storeU32(file, c.at, c.value);
     ASSERT_TRUE(writeFile(dir.file("huge.bmp"), file));
     const ProgramResult r = runProgram(TARNWICK_BINARY, {"huge"}, dir.path());
     EXPECT_EQ(r.status, c.status) << r.out;

@@ -16,6 +16,7 @@
 
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
+#include "byte_order.h"
 #include "logo/logo_planes.h"
 #include "testing/bmp_fixture.h"
 #include "preview/boot_logo_reader.h"
@@ -90,15 +91,6 @@ std::size_t peakDuring(Work&& work) {
   gPeak = before;
   work();
   return gPeak - before;
-}
-
-void put32(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value) {
-  for (std::size_t k = 0; k < 4; ++k) file[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
-}
-
-void put16(std::vector<std::uint8_t>& file, std::size_t at, std::uint16_t value) {
-  file[at] = static_cast<std::uint8_t>(value);
-  file[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 std::vector<std::uint8_t> largestPicture() {
@@ -181,29 +173,29 @@ TEST(MemoryLimits, HugeHeaderClaimsAreRefusedWithoutAllocatingForThem) {
     void (*patch)(std::vector<std::uint8_t>&);
     StatusCode expected;
   } kCases[] = {
-      {"width 0xFFFFFFFF", good, [](auto& f) { put32(f, 18, 0xFFFFFFFF); }, status::kTooLarge},
-      {"height 0xFFFFFFFF", good, [](auto& f) { put32(f, 22, 0xFFFFFFFF); }, status::kTooLarge},
+      {"width 0xFFFFFFFF", good, [](auto& f) { storeU32(f, 18, 0xFFFFFFFF); }, status::kTooLarge},
+      {"height 0xFFFFFFFF", good, [](auto& f) { storeU32(f, 22, 0xFFFFFFFF); }, status::kTooLarge},
       {"both 0x7FFFFFFF", good,
        [](auto& f) {
-         put32(f, 18, 0x7FFFFFFF);
-         put32(f, 22, 0x7FFFFFFF);
+         storeU32(f, 18, 0x7FFFFFFF);
+         storeU32(f, 22, 0x7FFFFFFF);
        },
        status::kTooLarge},
       {"core width and height 0xFFFF", core,
        [](auto& f) {
-         put16(f, 18, 0xFFFF);
-         put16(f, 20, 0xFFFF);
+         storeU16(f, 18, 0xFFFF);
+         storeU16(f, 20, 0xFFFF);
        },
        status::kTooLarge},
       // The palette is sought four gigabytes further on, past the end of the file.
-      {"header size 0xFFFFFFF0", good, [](auto& f) { put32(f, 14, 0xFFFFFFF0); },
+      {"header size 0xFFFFFFF0", good, [](auto& f) { storeU32(f, 14, 0xFFFFFFF0); },
        status::kEndOfFile},
-      {"data offset 0xFFFFFFFF", good, [](auto& f) { put32(f, 10, 0xFFFFFFFF); },
+      {"data offset 0xFFFFFFFF", good, [](auto& f) { storeU32(f, 10, 0xFFFFFFFF); },
        status::kEndOfFile},
-      {"bits per pixel 0xFFFF", good, [](auto& f) { put16(f, 28, 0xFFFF); },
+      {"bits per pixel 0xFFFF", good, [](auto& f) { storeU16(f, 28, 0xFFFF); },
        status::kTooManyColours},
-      {"planes 0xFFFF", good, [](auto& f) { put16(f, 26, 0xFFFF); }, status::kTooManyPlanes},
-      {"file size 0xFFFFFFFF", good, [](auto& f) { put32(f, 2, 0xFFFFFFFF); }, status::kOk},
+      {"planes 0xFFFF", good, [](auto& f) { storeU16(f, 26, 0xFFFF); }, status::kTooManyPlanes},
+      {"file size 0xFFFFFFFF", good, [](auto& f) { storeU32(f, 2, 0xFFFFFFFF); }, status::kOk},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -234,11 +226,11 @@ TEST(MemoryLimits, BootLogoClaimingHugePlanesIsRefusedWithoutAllocatingForIt) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     std::vector<std::uint8_t> file(32 + 4 * 2, 0);
-    put32(file, 0, c.offset0);
-    put32(file, 4, c.length0);
+    storeU32(file, 0, c.offset0);
+    storeU32(file, 4, c.length0);
     for (std::size_t n = 1; n < 4; ++n) {
-      put32(file, 8 * n, static_cast<std::uint32_t>(32 + 2 * n));
-      put32(file, 8 * n + 4, 2);
+      storeU32(file, 8 * n, static_cast<std::uint32_t>(32 + 2 * n));
+      storeU32(file, 8 * n + 4, 2);
     }
     bool read = true;
     const std::size_t peak = peakDuring([&] {

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "byte_order.h"
 #include "logo/logo_planes.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
@@ -41,8 +42,8 @@ TEST(EncodeBootLogoTest, DirectoryPointsAtEachDecodablePlane) {
   ASSERT_GE(file.size(), 32u);
   std::uint32_t expectedOffset = 32;
   for (std::size_t n = 0; n < 4; ++n) {
-    const std::uint32_t offset = u32At(file, 8 * n);
-    const std::uint32_t length = u32At(file, 8 * n + 4);
+    const std::uint32_t offset = loadU32(file, 8 * n);
+    const std::uint32_t length = loadU32(file, 8 * n + 4);
     EXPECT_EQ(offset, expectedOffset) << "plane " << n;
     ASSERT_LE(static_cast<std::size_t>(offset) + length, file.size()) << "plane " << n;
     const DecodedPlane decoded = decodePlane(file.data() + offset, length);
@@ -59,8 +60,8 @@ TEST(EncodeBootLogoTest, BlankLogoIsFourMinimalPlanes) {
   const Bytes file = encodeBootLogo(*planes);
   EXPECT_EQ(file.size(), 32u + 4 * 455);
   for (std::size_t n = 0; n < 4; ++n) {
-    EXPECT_EQ(u32At(file, 8 * n), 32 + 455 * n);
-    EXPECT_EQ(u32At(file, 8 * n + 4), 455u);
+    EXPECT_EQ(loadU32(file, 8 * n), 32 + 455 * n);
+    EXPECT_EQ(loadU32(file, 8 * n + 4), 455u);
   }
 }
 
