@@ -15,6 +15,7 @@
 
 #include "bitmap/reference_palette.h"
 #include "byte_order.h"
+#include "file_handle.h"
 #include "testing/bmp_fixture.h"
 
 namespace {
@@ -87,11 +88,6 @@ void expectSoundImage(const BitmapImage& image) {
   ASSERT_EQ(image.palette().size(), std::size_t{image.colourCount()} * 3);
   for (std::uint8_t p : image.pixels()) ASSERT_LT(p, 16);
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 TEST(BitmapImageTest, RejectionsComeInCheckOrder) {
   struct Case {
@@ -488,7 +484,7 @@ TEST(BitmapImageTest, FileAndMemoryLoadAlike) {
   // Larger than one block of the file stream, so rows are read across its boundaries.
   const BmpSpec spec = specOf(40, 8, 639, 480);
   const Bytes bytes = makeBmp(spec);
-  FilePtr file(std::tmpfile());
+  FilePointer file(std::tmpfile());
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
   std::rewind(file.get());
@@ -530,7 +526,7 @@ TEST(BitmapImageTest, CorpusFilesLoadOrFailCleanly) {
         entry.path().parent_path().filename().string() + "/" + entry.path().filename().string();
     SCOPED_TRACE(name);
     ++seen;
-    FilePtr file(std::fopen(entry.path().string().c_str(), "rb"));
+    FilePointer file(std::fopen(entry.path().string().c_str(), "rb"));
     ASSERT_NE(file, nullptr);
     ByteStream fromFile(file.get());
     const BitmapImage image(fromFile);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "file_handle.h"
+
 namespace {
 
 // Longer than three of the stream's 64 KiB blocks, and not periodic at any power of two, so that a
@@ -20,13 +22,8 @@ std::vector<std::uint8_t> patternBytes() {
   return bytes;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-FilePtr tempFileWith(const std::vector<std::uint8_t>& bytes) {
-  FilePtr file(std::tmpfile());
+FilePointer tempFileWith(const std::vector<std::uint8_t>& bytes) {
+  FilePointer file(std::tmpfile());
   if (file && !bytes.empty()) {
     std::fwrite(bytes.data(), 1, bytes.size(), file.get());
     std::rewind(file.get());
@@ -158,7 +155,7 @@ TEST(ByteStreamTest, MemoryStreamFollowsTheModel) {
 
 TEST(ByteStreamTest, FileStreamFollowsTheModel) {
   const std::vector<std::uint8_t> bytes = patternBytes();
-  FilePtr file = tempFileWith(bytes);
+  FilePointer file = tempFileWith(bytes);
   ASSERT_NE(file, nullptr);
   ByteStream stream(file.get());
   runScript(stream, bytes, mixedScript(static_cast<std::int64_t>(bytes.size())));
@@ -166,7 +163,7 @@ TEST(ByteStreamTest, FileStreamFollowsTheModel) {
 
 TEST(ByteStreamTest, ReadsEveryByteInOrderAcrossBlocks) {
   const std::vector<std::uint8_t> bytes = patternBytes();
-  FilePtr file = tempFileWith(bytes);
+  FilePointer file = tempFileWith(bytes);
   ASSERT_NE(file, nullptr);
   ByteStream stream(file.get());
   std::vector<std::uint8_t> got;
@@ -176,7 +173,7 @@ TEST(ByteStreamTest, ReadsEveryByteInOrderAcrossBlocks) {
 
 TEST(ByteStreamTest, FileStreamCountsFromTheFilesCurrentPosition) {
   const std::vector<std::uint8_t> bytes = patternBytes();
-  FilePtr file = tempFileWith(bytes);
+  FilePointer file = tempFileWith(bytes);
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(std::fseek(file.get(), 70000, SEEK_SET), 0);
   ByteStream stream(file.get());
@@ -190,7 +187,7 @@ TEST(ByteStreamTest, FileStreamCountsFromTheFilesCurrentPosition) {
 }
 
 TEST(ByteStreamTest, EmptyStreamsEndAtOnce) {
-  FilePtr file = tempFileWith({});
+  FilePointer file = tempFileWith({});
   ASSERT_NE(file, nullptr);
   ByteStream fromFile(file.get());
   ByteStream fromMemory(nullptr, 0);

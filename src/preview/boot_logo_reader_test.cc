@@ -11,17 +11,10 @@
 
 #include "byte_order.h"
 #include "logo/logo_planes.h"
+#include "testing/logo_bytes.h"
 #include "writers/boot_logo_writer.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
 
 // A whole 38400-byte plane of one value, as our encoder writes it: 150 full runs, one of 150, and
 // the end marker; 455 bytes.
@@ -41,29 +34,10 @@ Bytes shortRunsOf(std::uint8_t v) {
   return out;
 }
 
-// A logo file around four plane encodings, with a directory that chains.
-Bytes logoFile(const std::array<Bytes, 4>& planes) {
-  Bytes file(32, 0);
-  std::uint32_t offset = 32;
-  for (std::size_t n = 0; n < 4; ++n) {
-    storeU32(file, 8 * n, offset);
-    storeU32(file, 8 * n + 4, static_cast<std::uint32_t>(planes[n].size()));
-    offset += static_cast<std::uint32_t>(planes[n].size());
-    file.insert(file.end(), planes[n].begin(), planes[n].end());
-  }
-  return file;
-}
-
 // Planes of the values 1 to 4, 455 encoded bytes each: plane n starts at 32 + 455 n, the file
 // ends at 1852.
 std::array<Bytes, 4> uniformPlanes() {
   return {uniformPlane(1), uniformPlane(2), uniformPlane(3), uniformPlane(4)};
-}
-
-Bytes displayBytes(const Plane& plane) {
-  Bytes out;
-  for (std::size_t k = 0; k < kPlaneBytes; ++k) out.push_back(planeByte(plane, k));
-  return out;
 }
 
 TEST(ReadBootLogoTest, ReadsBackWhatTheWriterWrote) {

@@ -15,6 +15,7 @@
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 #include "preview/boot_logo_reader.h"
+#include "testing/temp_dir.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_dump.h"
 #include "preview/makelogo_reader.h"

@@ -99,3 +99,15 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
                                    std::istreambuf_iterator<char>());
 }
+
+std::vector<std::uint8_t> largestPicture() {
+  BmpSpec spec;
+  spec.width = 640;
+  spec.height = 480;
+  spec.bitsPerPixel = 8;
+  spec.indices.resize(640 * 480);
+  for (std::size_t k = 0; k < spec.indices.size(); ++k) {
+    spec.indices[k] = static_cast<std::uint8_t>((k / 3 + k / 640) % 256);
+  }
+  return makeBmp(spec);
+}

@@ -27,6 +27,10 @@ struct BmpSpec {
 // Returns the complete file, rows bottom first with their padding.
 std::vector<std::uint8_t> makeBmp(const BmpSpec& spec);
 
+// A 640 by 480 8-bit picture of stripes in every colour: the encoder meets both short and long
+// runs.
+std::vector<std::uint8_t> largestPicture();
+
 // Writes bytes to a file; returns false on failure.
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // Reads a whole file; empty when it does not exist.

@@ -11,6 +11,7 @@
 #include "byte_order.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -38,17 +39,6 @@ ProgramResult runWithinLimit(const std::string& program, const std::vector<std::
       "-c", "ulimit -v " + std::to_string(kAddressSpaceKiB) + " && exec \"$0\" \"$@\"", program};
   shellArgs.insert(shellArgs.end(), args.begin(), args.end());
   return runProgram("/bin/sh", shellArgs, dir);
-}
-
-std::vector<std::uint8_t> largestPicture() {
-  BmpSpec spec;
-  spec.width = 640;
-  spec.height = 480;
-  spec.indices.resize(640 * 480);
-  for (std::size_t k = 0; k < spec.indices.size(); ++k) {
-    spec.indices[k] = static_cast<std::uint8_t>(k * 7 % 251);
-  }
-  return makeBmp(spec);
 }
 
 TEST(Limits, LargestPictureWritesOnlyItsOutputs) {

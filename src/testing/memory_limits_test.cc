@@ -20,6 +20,7 @@
 #include "logo/logo_planes.h"
 #include "testing/bmp_fixture.h"
 #include "preview/boot_logo_reader.h"
+#include "testing/temp_dir.h"
 #include "writers/boot_logo_writer.h"
 #include "preview/makelogo_reader.h"
 #include "writers/makelogo_writer.h"
@@ -93,37 +94,6 @@ std::size_t peakDuring(Work&& work) {
   return gPeak - before;
 }
 
-std::vector<std::uint8_t> largestPicture() {
-  BmpSpec spec;
-  spec.width = 640;
-  spec.height = 480;
-  spec.bitsPerPixel = 8;
-  spec.indices.resize(640 * 480);
-  // Stripes of every colour, so that the encoder meets both short and long runs.
-  for (std::size_t k = 0; k < spec.indices.size(); ++k) {
-    spec.indices[k] = static_cast<std::uint8_t>((k / 3 + k / 640) % 256);
-  }
-  return makeBmp(spec);
-}
-
-// A scratch directory for the output files, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    const std::string name = "tarnwick-limits-" + std::to_string(std::rand());
-    path_ = fs::temp_directory_path() / name;
-    fs::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // The driver's steps, from the open file to the written output.
 StatusCode convertFile(const std::string& input, const std::string& base, bool makelogo) {
   std::FILE* file = std::fopen(input.c_str(), "rb");
@@ -143,10 +113,10 @@ StatusCode convertFile(const std::string& input, const std::string& base, bool m
 }
 
 TEST(MemoryLimits, LargestPictureConvertsWithinAFewMegabytes) {
-  const ScratchDir dir;
-  const std::string input = (dir.path() / "large.bmp").string();
+  const TempDir dir;
+  const std::string input = dir.file("large.bmp");
   ASSERT_TRUE(writeFile(input, largestPicture()));
-  const std::string base = (dir.path() / "large").string();
+  const std::string base = dir.file("large");
   for (const bool makelogo : {false, true}) {
     SCOPED_TRACE(makelogo ? "plane dumps" : "boot logo file");
     StatusCode result = -2;

@@ -11,12 +11,12 @@
 #include "byte_order.h"
 #include "logo/logo_planes.h"
 #include "testing/bmp_fixture.h"
+#include "testing/logo_bytes.h"
 #include "testing/run_program.h"
 #include "testing/plane_decoder.h"
+#include "testing/temp_dir.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Planes whose encodings differ in length, so that a mixed-up offset shows.
 std::unique_ptr<LogoPlanes> samplePlanes() {
@@ -28,12 +28,6 @@ std::unique_ptr<LogoPlanes> samplePlanes() {
     }
   }
   return planes;
-}
-
-Bytes displayBytes(const Plane& plane) {
-  Bytes out;
-  for (std::size_t k = 0; k < kPlaneBytes; ++k) out.push_back(planeByte(plane, k));
-  return out;
 }
 
 TEST(EncodeBootLogoTest, DirectoryPointsAtEachDecodablePlane) {

@@ -10,11 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "testing/logo_bytes.h"
 #include "testing/plane_decoder.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 Bytes copies(std::size_t n, std::uint8_t v) {
   return Bytes(n, v);
@@ -30,12 +29,6 @@ Bytes alternating(std::size_t n) {
 Bytes slice(const Bytes& bytes, std::size_t from, std::size_t to) {
   return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
                bytes.begin() + static_cast<std::ptrdiff_t>(to));
-}
-
-Bytes join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
 }
 
 Bytes literal(const Bytes& data) {
