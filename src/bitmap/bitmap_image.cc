@@ -144,13 +144,18 @@ StatusCode BitmapImage::readU8(std::uint8_t& value) {
   return status::kOk;
 }
 
+StatusCode BitmapImage::readBytes(std::uint8_t* bytes, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) {
+    if (readU8(bytes[k]) != status::kOk) return status::kEndOfFile;
+  }
+  return status::kOk;
+}
+
 StatusCode BitmapImage::readU16(std::uint16_t& value) {
   std::array<std::uint8_t, 2> bytes{};
-  for (std::uint8_t& byte : bytes) {
-    if (readU8(byte) != status::kOk) return status::kEndOfFile;
-  }
-  value = loadU16(bytes.data());
-  return status::kOk;
+  const StatusCode result = readBytes(bytes.data(), bytes.size());
+  if (result == status::kOk) value = loadU16(bytes.data());
+  return result;
 }
 
 StatusCode BitmapImage::readS16(std::int16_t& value) {
@@ -163,11 +168,9 @@ StatusCode BitmapImage::readS16(std::int16_t& value) {
 
 StatusCode BitmapImage::readU32(std::uint32_t& value) {
   std::array<std::uint8_t, 4> bytes{};
-  for (std::uint8_t& byte : bytes) {
-    if (readU8(byte) != status::kOk) return status::kEndOfFile;
-  }
-  value = loadU32(bytes.data());
-  return status::kOk;
+  const StatusCode result = readBytes(bytes.data(), bytes.size());
+  if (result == status::kOk) value = loadU32(bytes.data());
+  return result;
 }
 
 bool BitmapImage::readFileHeader() {
