@@ -20,7 +20,8 @@ inline void checkLoadOutcome(const BitmapImage& image) {
   const StatusCode code = image.status();
   if (code != status::kOk) {
     fuzzCheck(
-        code == status::kEndOfFile || (code >= status::kOutOfMemory && code <= status::kTooLarge),
+        code == status::kEndOfFile || code == status::kSeekFailed ||
+            (code >= status::kOutOfMemory && code <= status::kTooLarge),
         "a failed load ends in -1 or 1001 to 1007");
     return;
   }

@@ -209,7 +209,9 @@ StatusCode BitmapImage::readLongHeader() {
   decodeInfoBlock(block.data(), info_);
   if (!windows) return status::kOk;
   // Colour masks and colour-space data follow; the palette comes after them.
-  return stream_->seekCurrent(static_cast<std::int64_t>(info_.headerSize - kWindowsCommonSize));
+  return stream_->seekCurrent(static_cast<std::int64_t>(info_.headerSize - kWindowsCommonSize))
+             ? status::kOk
+             : status::kSeekFailed;
 }
 
 bool BitmapImage::readInfoHeader() {
@@ -244,16 +246,14 @@ bool BitmapImage::validateAndLoad() {
   if (!allocate(pixels_, std::size_t{info.width} * info.height)) {
     return fail(status::kOutOfMemory);
   }
-  status_ = stream_->seekStart(file_.dataOffset);
-  if (status_ != status::kOk) return false;
+  if (!stream_->seekStart(file_.dataOffset)) return fail(status::kSeekFailed);
   return readPixels();
 }
 
 bool BitmapImage::readPalette(std::uint32_t entrySize) {
   for (std::uint32_t i = 0; i < colourCount_; ++i) {
     if (stream_->read(&palette_[std::size_t{i} * 3], 3) != 3) return fail(status::kEndOfFile);
-    status_ = stream_->seekCurrent(entrySize - 3);
-    if (status_ != status::kOk) return false;
+    if (!stream_->seekCurrent(entrySize - 3)) return fail(status::kSeekFailed);
   }
   return true;
 }
@@ -278,8 +278,7 @@ bool BitmapImage::readPixels() {
     // The file holds the bottom row first; each row goes straight to its place.
     unpacker.unpack(packed.data(), &pixels_[std::size_t{height - 1 - r} * width], width);
     if (padding != 0) {
-      status_ = stream_->seekCurrent(padding);
-      if (status_ != status::kOk) return false;
+      if (!stream_->seekCurrent(padding)) return fail(status::kSeekFailed);
     }
   }
   return true;

@@ -87,11 +87,11 @@ void runScript(ByteStream& stream, const std::vector<std::uint8_t>& bytes,
       case Op::kSeekStart: {
         const std::uint64_t offset = step.arg < 0 ? std::numeric_limits<std::uint64_t>::max()
                                                   : static_cast<std::uint64_t>(step.arg);
-        EXPECT_EQ(stream.seekStart(offset) == 0, model.seekStart(offset));
+        EXPECT_EQ(stream.seekStart(offset), model.seekStart(offset));
         break;
       }
       case Op::kSeekCurrent:
-        EXPECT_EQ(stream.seekCurrent(step.arg) == 0, model.seekCurrent(step.arg));
+        EXPECT_EQ(stream.seekCurrent(step.arg), model.seekCurrent(step.arg));
         break;
     }
     EXPECT_EQ(stream.position(), model.position());
@@ -179,9 +179,9 @@ TEST(ByteStreamTest, FileStreamCountsFromTheFilesCurrentPosition) {
   ByteStream stream(file.get());
   EXPECT_EQ(stream.position(), 0u);
   EXPECT_EQ(stream.get(), bytes[70000]);
-  ASSERT_EQ(stream.seekStart(0), 0);
+  ASSERT_TRUE(stream.seekStart(0));
   EXPECT_EQ(stream.get(), bytes[70000]);
-  ASSERT_EQ(stream.seekStart(bytes.size() - 70000 - 1), 0);
+  ASSERT_TRUE(stream.seekStart(bytes.size() - 70000 - 1));
   EXPECT_EQ(stream.get(), bytes.back());
   EXPECT_EQ(stream.get(), -1);
 }
@@ -195,7 +195,7 @@ TEST(ByteStreamTest, EmptyStreamsEndAtOnce) {
     std::uint8_t byte = 0;
     EXPECT_EQ(stream->get(), -1);
     EXPECT_EQ(stream->read(&byte, 1), 0u);
-    EXPECT_EQ(stream->seekCurrent(5), 0);
+    EXPECT_TRUE(stream->seekCurrent(5));
     EXPECT_EQ(stream->get(), -1);
     EXPECT_EQ(stream->position(), 5u);
   }
