@@ -8,9 +8,14 @@
 #include "bitmap/bitmap_image.h"
 #include "status_code.h"
 
+// What a broken check does when set; it must not return. The tests' replay of the corpora sets one
+// that throws, so that a failure names its input instead of ending the test program.
+inline void (*fuzzCheckFailed)(const char* what) = nullptr;
+
 // Stops the run, so that libFuzzer keeps the input, when `holds` is false.
 inline void fuzzCheck(bool holds, const char* what) {
   if (holds) return;
+  if (fuzzCheckFailed != nullptr) fuzzCheckFailed(what);
   std::fprintf(stderr, "fuzz check failed: %s\n", what);
   std::abort();
 }
