@@ -499,15 +499,13 @@ TEST(BitmapImageTest, FileAndMemoryLoadAlike) {
   EXPECT_EQ(viaFile.pixels(), viaMemory.pixels());
 }
 
-// The public test corpus, next to the project when it is there.
-const char kCorpusDir[] = TARNWICK_SOURCE_DIR "/../shared/bmpsuite";
+// A public test corpus of good, questionable and bad bitmaps of every kind.
+const char kCorpusDir[] = TARNWICK_SOURCE_DIR "/tests/data/bmpsuite";
 
 TEST(BitmapImageTest, CorpusFilesLoadOrFailCleanly) {
   namespace fs = std::filesystem;
   std::error_code error;
-  if (!fs::is_directory(kCorpusDir, error)) {
-    GTEST_SKIP() << "no corpus at " << kCorpusDir;
-  }
+  ASSERT_TRUE(fs::is_directory(kCorpusDir, error)) << kCorpusDir;
 
   // The good files that fit the boot logo: 1, 4 or 8 bits, uncompressed, bottom-up.
   const std::set<std::string> loadable = {
@@ -521,7 +519,7 @@ TEST(BitmapImageTest, CorpusFilesLoadOrFailCleanly) {
   std::map<std::string, std::vector<std::uint8_t>> pixelsOf;
   std::size_t seen = 0;
   for (const auto& entry : fs::recursive_directory_iterator(kCorpusDir, error)) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file() || entry.path().extension() != ".bmp") continue;
     const std::string name =
         entry.path().parent_path().filename().string() + "/" + entry.path().filename().string();
     SCOPED_TRACE(name);
