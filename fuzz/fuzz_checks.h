@@ -24,10 +24,9 @@ inline void fuzzCheck(bool holds, const char* what) {
 inline void checkLoadOutcome(const BitmapImage& image) {
   const StatusCode code = image.status();
   if (code != status::kOk) {
-    fuzzCheck(
-        code == status::kEndOfFile || code == status::kSeekFailed ||
-            (code >= status::kOutOfMemory && code <= status::kTooLarge),
-        "a failed load ends in -1 or 1001 to 1007");
+    fuzzCheck(code == status::kEndOfFile || code == status::kSeekFailed ||
+                  (code >= status::kOutOfMemory && code <= status::kTooLarge),
+              "a failed load ends in -1 or 1001 to 1007");
     return;
   }
   fuzzCheck(image.width() >= 1 && image.width() <= kMaxImageWidth, "width within 1 to 640");

@@ -11,13 +11,13 @@
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
 #include "fuzz_checks.h"
+#include "fuzz_input.h"
 #include "fuzz_targets.h"
 #include "logo/logo_planes.h"
-#include "fuzz_input.h"
 #include "preview/boot_logo_reader.h"
+#include "preview/makelogo_reader.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_dump.h"
-#include "preview/makelogo_reader.h"
 
 namespace {
 

@@ -255,8 +255,8 @@ TEST(Tarnwick, TopLeftBluePixelGivesTheExpectedLogo) {
   ASSERT_EQ(run(dir, {"dot", "/HL", "/vt"}).status, 0);
   const std::vector<std::uint8_t> blank = join({repeat(38400, 0), {0x00, 0x00}});
   ASSERT_EQ(blank.size(), 455U);
-  const std::array<Bytes, 4> planes = {
-      join({{0x04, 0x80}, repeat(38399, 0), {0x00, 0x00}}), blank, blank, blank};
+  const std::array<Bytes, 4> planes = {join({{0x04, 0x80}, repeat(38399, 0), {0x00, 0x00}}), blank,
+                                       blank, blank};
   EXPECT_EQ(readFile(dir.file("dot.lgo")), logoFile(planes));
 
   ASSERT_EQ(run(dir, {"dot", "/M", "/HL", "/vt"}).status, 0);

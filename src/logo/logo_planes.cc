@@ -75,8 +75,8 @@ void placePixel(LogoPlanes& planes, std::size_t lineStart, std::int64_t column,
 void composeLogo(LogoPlanes& planes, const BitmapImage& image, std::uint8_t background,
                  std::uint8_t hAlign, std::uint8_t vAlign, int fullScreen) {
   planes.height = fullScreen != 0 ? kScreenLines : kLogoLines;
-  planes.y = alignedStart(planes.height, image.height(),
-                          alignment(vAlign, kAlignTop, kAlignBottom));
+  planes.y =
+      alignedStart(planes.height, image.height(), alignment(vAlign, kAlignTop, kAlignBottom));
   planes.x = alignedStart(kScreenWidth, image.width(), alignment(hAlign, kAlignLeft, kAlignRight));
   fillBackground(planes, background);
   placeImage(planes, image);

@@ -50,3 +50,11 @@ inline void setPlaneByte(Plane& plane, std::size_t k, std::uint8_t value) {
     word = static_cast<std::uint16_t>((word & 0xFF00) | value);
   }
 }
+
+// For a screen read back from a file, which says neither how many lines were shown nor where the
+// picture lay: all 480 lines, the picture at the corner.
+inline void markReadBack(LogoPlanes& planes) {
+  planes.height = kScreenLines;
+  planes.x = 0;
+  planes.y = 0;
+}

@@ -18,10 +18,7 @@ std::string bytesFollow(std::uint64_t n) {
 }
 
 bool fail(InputDefect& defect, int plane, std::size_t offset, std::string what) {
-  defect = InputDefect{};
-  defect.plane = plane;
-  defect.position = offset;
-  defect.what = std::move(what);
+  defect = InputDefect::atOffset(plane, offset, std::move(what));
   return false;
 }
 
@@ -144,8 +141,6 @@ bool readBootLogo(const std::uint8_t* data, std::size_t size, LogoPlanes& planes
       return false;
     }
   }
-  planes.height = kScreenLines;
-  planes.x = 0;
-  planes.y = 0;
+  markReadBack(planes);
   return true;
 }

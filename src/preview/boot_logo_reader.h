@@ -13,4 +13,3 @@
 // returns false with the first defect in `defect`, and `planes` holds nothing meaningful.
 bool readBootLogo(const std::uint8_t* data, std::size_t size, LogoPlanes& planes,
                   InputDefect& defect);
-

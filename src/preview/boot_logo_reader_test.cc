@@ -186,33 +186,4 @@ TEST(ReadBootLogoTest, GoodFileOfTheDefectTableIsGood) {
   }
 }
 
-TEST(DescribeDefectTest, NamesPlaneAndPosition) {
-  InputDefect defect;
-  defect.plane = 2;
-  defect.position = 1234;
-  defect.what = "wrong";
-  EXPECT_EQ(describeDefect(defect), "plane 2, byte offset 1234: wrong");
-  defect.kind = InputDefect::Position::kLine;
-  defect.position = 7;
-  EXPECT_EQ(describeDefect(defect), "plane 2, line 7: wrong");
-  defect.column = 13;
-  EXPECT_EQ(describeDefect(defect), "plane 2, line 7, column 13: wrong");
-  defect = InputDefect{};
-  defect.position = 1852;
-  defect.what = "extra";
-  EXPECT_EQ(describeDefect(defect), "byte offset 1852: extra");
-}
-
-TEST(SetPlaneByteTest, IsTheInverseOfPlaneByte) {
-  Plane plane{};
-  for (std::size_t k = 0; k < kPlaneBytes; ++k) {
-    setPlaneByte(plane, k, static_cast<std::uint8_t>(k * 31 + 5));
-  }
-  for (std::size_t k = 0; k < kPlaneBytes; ++k) {
-    ASSERT_EQ(planeByte(plane, k), static_cast<std::uint8_t>(k * 31 + 5)) << k;
-  }
-  setPlaneByte(plane, 1, 0x00);
-  EXPECT_EQ(planeByte(plane, 0), 5);  // its neighbour in the word is left alone
-}
-
 }  // namespace

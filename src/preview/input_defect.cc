@@ -1,5 +1,22 @@
 #include "preview/input_defect.h"
 
+#include <utility>
+
+InputDefect InputDefect::atOffset(int plane, std::size_t offset, std::string what) {
+  InputDefect defect;
+  defect.plane = plane;
+  defect.position = offset;
+  defect.what = std::move(what);
+  return defect;
+}
+
+InputDefect InputDefect::atLine(int plane, std::size_t line, std::size_t column, std::string what) {
+  InputDefect defect = atOffset(plane, line, std::move(what));
+  defect.kind = Position::kLine;
+  defect.column = column;
+  return defect;
+}
+
 std::string describeDefect(const InputDefect& defect) {
   std::string text;
   if (defect.plane != InputDefect::kNoPlane) text = "plane " + std::to_string(defect.plane) + ", ";

@@ -15,6 +15,9 @@ struct InputDefect {
   std::size_t position = 0;  // byte offset or line number, as `kind` says
   std::size_t column = 0;    // within the line; 0 when the whole line is meant
   std::string what;
+
+  static InputDefect atOffset(int plane, std::size_t offset, std::string what);
+  static InputDefect atLine(int plane, std::size_t line, std::size_t column, std::string what);
 };
 
 // "plane 2, byte offset 1234: WHAT", "plane 1, line 7, column 13: WHAT".

@@ -136,20 +136,12 @@ class DumpParser {
   }
 
   bool failAtLine(std::size_t line, std::size_t column, std::string what) {
-    defect_ = InputDefect{};
-    defect_.plane = planeNumber_;
-    defect_.kind = InputDefect::Position::kLine;
-    defect_.position = line;
-    defect_.column = column;
-    defect_.what = std::move(what);
+    defect_ = InputDefect::atLine(planeNumber_, line, column, std::move(what));
     return false;
   }
 
   bool failAtOffset(std::size_t offset, std::string what) {
-    defect_ = InputDefect{};
-    defect_.plane = planeNumber_;
-    defect_.position = offset;
-    defect_.what = std::move(what);
+    defect_ = InputDefect::atOffset(planeNumber_, offset, std::move(what));
     return false;
   }
 
@@ -176,8 +168,6 @@ bool readMakelogoDumps(const std::array<std::vector<std::uint8_t>, 4>& dumps, Lo
       return false;
     }
   }
-  planes.height = kScreenLines;
-  planes.x = 0;
-  planes.y = 0;
+  markReadBack(planes);
   return true;
 }

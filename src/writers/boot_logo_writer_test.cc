@@ -12,8 +12,8 @@
 #include "logo/logo_planes.h"
 #include "testing/bmp_fixture.h"
 #include "testing/logo_bytes.h"
-#include "testing/run_program.h"
 #include "testing/plane_decoder.h"
+#include "testing/run_program.h"
 #include "testing/temp_dir.h"
 
 namespace {
