@@ -1,6 +1,7 @@
 #include "writers/plane_encoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "byte_order.h"
 #include "writers/boot_logo_format.h"
