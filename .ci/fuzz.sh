@@ -18,11 +18,14 @@ rm -rf "$corpus" "$build/found" "$build/artifacts"
 mkdir -p "$build/artifacts"
 python3 fuzz/make_corpus.py "$corpus" --tarnwick "$build/tarnwick"
 
-# Any input that ever found a fault is a seed too, so each run starts by replaying them.
+# The kept corpus and any input that ever found a fault are seeds too, so each run starts where
+# the long runs ended and by replaying the faults.
 for target in bitmap convert preview; do
-  if [ -d "fuzz/regressions/$target" ]; then
-    cp fuzz/regressions/"$target"/* "$corpus/$target/" 2>/dev/null || true
-  fi
+  for kept in fuzz/corpus fuzz/regressions; do
+    if [ -d "$kept/$target" ]; then
+      cp "$kept/$target"/* "$corpus/$target/" 2>/dev/null || true
+    fi
+  done
 done
 
 # Longest inputs worth trying: a 640x480 8-bit bitmap with its palette (plus an option text for

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
 #include "fuzz_checks.h"
+#include "fuzz_targets.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ std::FILE* scratchFile(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+std::string runBitmapTarget(const std::uint8_t* data, std::size_t size) {
   ByteStream memory(data, size);
   const BitmapImage fromMemory(memory);
   checkLoadOutcome(fromMemory);
@@ -36,5 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const BitmapImage fromFile(stream);
   fuzzCheck(fromFile.status() == fromMemory.status(), "file and memory loads end alike");
   fuzzCheck(fromFile.pixels() == fromMemory.pixels(), "file and memory loads give one picture");
-  return 0;
+  return std::to_string(fromMemory.status());
 }

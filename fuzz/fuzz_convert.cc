@@ -5,17 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
 #include "fuzz_checks.h"
+#include "fuzz_input.h"
+#include "fuzz_targets.h"
 #include "logo/logo_planes.h"
-#include "testing/fuzz_input.h"
-#include "writers/boot_logo_reader.h"
+#include "preview/boot_logo_reader.h"
+#include "preview/makelogo_reader.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_dump.h"
-#include "writers/makelogo_reader.h"
 
 namespace {
 
@@ -52,25 +54,25 @@ void checkOutputs(const LogoPlanes& planes, bool makelogo) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+std::string runConvertTarget(const std::uint8_t* data, std::size_t size) {
   const ConvertInput input = splitConvertInput(data, size);
   const CommandOptions options = parseOptionText(input.options, input.optionsSize);
   if (options.proceed == 0) {
     fuzzCheck(options.status == status::kOptionConflict, "only /M with /F stops the run");
-    return 0;
+    return std::to_string(options.status);
   }
   fuzzCheck(options.background < 16, "the background is a colour index");
-  if (!input.hasBitmap) return 0;
+  if (!input.hasBitmap) return "options-only";
 
   ByteStream stream(input.bitmap, input.bitmapSize);
   const BitmapImage image(stream);
   checkLoadOutcome(image);
-  if (image.status() != status::kOk) return 0;
+  if (image.status() != status::kOk) return std::to_string(image.status());
 
   const auto planes = std::make_unique<LogoPlanes>();
   composeLogo(*planes, image, options.background, options.hAlign, options.vAlign,
               options.fullScreen);
   checkScreen(*planes);
   checkOutputs(*planes, options.makelogo == 1);
-  return 0;
+  return "0";
 }

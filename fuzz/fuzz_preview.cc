@@ -3,16 +3,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "fuzz_checks.h"
+#include "fuzz_targets.h"
 #include "logo/logo_planes.h"
-#include "writers/boot_logo_reader.h"
-#include "writers/makelogo_reader.h"
+#include "preview/boot_logo_reader.h"
+#include "preview/makelogo_reader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+std::string runPreviewTarget(const std::uint8_t* data, std::size_t size) {
   const auto planes = std::make_unique<LogoPlanes>();
   InputDefect defect;
-  if (readBootLogo(data, size, *planes, defect)) {
+  const bool logo = readBootLogo(data, size, *planes, defect);
+  if (logo) {
     fuzzCheck(planes->height == kScreenLines, "a decoded logo is a whole screen");
   } else {
     fuzzCheck(!defect.what.empty(), "a refused .lgo says why");
@@ -22,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Plane plane{};
   defect = InputDefect{};
-  if (!readMakelogoDump(data, size, 2, plane, defect)) {
+  const bool dump = readMakelogoDump(data, size, 2, plane, defect);
+  if (!dump) {
     fuzzCheck(!defect.what.empty(), "a refused dump says why");
     fuzzCheck(defect.plane == 2, "the defect names the plane");
   }
-  return 0;
+  return std::string(logo ? "lgo-read" : "lgo-refused") + (dump ? "+dump-read" : "+dump-refused");
 }

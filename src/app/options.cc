@@ -66,26 +66,14 @@ bool parseDecimal(const char* text, std::int32_t& value) {
   return true;
 }
 
-std::uint8_t horizontalSetting(char c) {
-  switch (std::tolower(static_cast<unsigned char>(c))) {
-    case 'l':
-      return kAlignLeft;
-    case 'r':
-      return kAlignRight;
-    default:
-      return 0;
-  }
-}
-
-std::uint8_t verticalSetting(char c) {
-  switch (std::tolower(static_cast<unsigned char>(c))) {
-    case 't':
-      return kAlignTop;
-    case 'b':
-      return kAlignBottom;
-    default:
-      return 0;
-  }
+// The alignment code for the letter behind /H or /V: `start` or `end` in any case, anything else
+// centre (0).
+std::uint8_t alignmentSetting(char c, char start, std::uint8_t startCode, char end,
+                              std::uint8_t endCode) {
+  const int letter = std::tolower(static_cast<unsigned char>(c));
+  if (letter == start) return startCode;
+  if (letter == end) return endCode;
+  return 0;
 }
 
 void applyOption(CommandOptions& options, const char* argument) {
@@ -98,13 +86,13 @@ void applyOption(CommandOptions& options, const char* argument) {
       options.fullScreen = 1;
       break;
     case 'h':
-      options.hAlign = horizontalSetting(argument[2]);
+      options.hAlign = alignmentSetting(argument[2], 'l', kAlignLeft, 'r', kAlignRight);
       break;
     case 'm':
       options.makelogo = 1;
       break;
     case 'v':
-      options.vAlign = verticalSetting(argument[2]);
+      options.vAlign = alignmentSetting(argument[2], 't', kAlignTop, 'b', kAlignBottom);
       break;
     default:
       break;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +17,9 @@
 
 #include "app/options.h"
 #include "testing/bmp_fixture.h"
+#include "testing/logo_bytes.h"
 #include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -219,26 +222,6 @@ std::vector<std::uint8_t> repeat(int count, std::uint8_t value) {
   return packets;
 }
 
-std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>> parts) {
-  std::vector<std::uint8_t> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
-std::vector<std::uint8_t> logoFile(const std::vector<std::uint8_t> (&planes)[4]) {
-  std::vector<std::uint8_t> file;
-  std::uint32_t offset = 32;
-  for (const auto& plane : planes) {
-    for (const std::uint32_t v : {offset, static_cast<std::uint32_t>(plane.size())}) {
-      for (int shift = 0; shift < 32; shift += 8)
-        file.push_back(static_cast<std::uint8_t>(v >> shift));
-    }
-    offset += static_cast<std::uint32_t>(plane.size());
-  }
-  for (const auto& plane : planes) file.insert(file.end(), plane.begin(), plane.end());
-  return file;
-}
-
 // 2400 lines of zero groups, except `group` of the line holding byte `k`, then 0x1A.
 std::string dumpWithOneGroup(std::size_t k, const char* group) {
   std::string text;
@@ -265,9 +248,9 @@ TEST(Tarnwick, CentredWhitePixelGivesTheExpectedLogo) {
   // 15959 zeros: 62 full runs and one of 149; the 1 waits as a literal until the zeros behind it
   // run to 4; 22440 zeros are exactly 88 full runs.
   const std::vector<std::uint8_t> plane =
-      concat({repeat(15959, 0), {0x04, 0x01}, repeat(22440, 0), {0x00, 0x00}});
+      join({repeat(15959, 0), {0x04, 0x01}, repeat(22440, 0), {0x00, 0x00}});
   ASSERT_EQ(plane.size(), 457U);
-  const std::vector<std::uint8_t> planes[4] = {plane, plane, plane, plane};
+  const std::array<Bytes, 4> planes = {plane, plane, plane, plane};
   EXPECT_EQ(readFile(dir.file("dot.lgo")), logoFile(planes));
 
   ASSERT_EQ(run(dir, {"dot", "/M"}).status, 0);
@@ -285,10 +268,10 @@ TEST(Tarnwick, TopLeftBluePixelGivesTheExpectedLogo) {
   ASSERT_TRUE(writeFile(dir.file("dot.bmp"), makeBmp(spec)));
   ASSERT_TRUE(writeFile(dir.file("dot.lgo"), {'o', 'l', 'd'}));
   ASSERT_EQ(run(dir, {"dot", "/HL", "/vt"}).status, 0);
-  const std::vector<std::uint8_t> blank = concat({repeat(38400, 0), {0x00, 0x00}});
+  const std::vector<std::uint8_t> blank = join({repeat(38400, 0), {0x00, 0x00}});
   ASSERT_EQ(blank.size(), 455U);
-  const std::vector<std::uint8_t> planes[4] = {
-      concat({{0x04, 0x80}, repeat(38399, 0), {0x00, 0x00}}), blank, blank, blank};
+  const std::array<Bytes, 4> planes = {join({{0x04, 0x80}, repeat(38399, 0), {0x00, 0x00}}), blank,
+                                       blank, blank};
   EXPECT_EQ(readFile(dir.file("dot.lgo")), logoFile(planes));
 
   ASSERT_EQ(run(dir, {"dot", "/M", "/HL", "/vt"}).status, 0);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "bitmap/reference_palette.h"
+#include "byte_order.h"
 
 namespace {
 
@@ -18,34 +19,26 @@ constexpr std::uint32_t kLayoutSize = 64;
 constexpr std::uint32_t kWindowsCommonSize = 40;
 constexpr std::uint32_t kSizeFieldBytes = 4;
 
-std::uint16_t le16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(le16(p)) | (static_cast<std::uint32_t>(le16(p + 2)) << 16);
-}
-
 // Fields of the info header from width on; `block` starts at header offset 4.
 void decodeInfoBlock(const std::uint8_t* block, BitmapInfoHeader& info) {
-  info.width = le32(block + 0);
-  info.height = le32(block + 4);
-  info.planes = le16(block + 8);
-  info.bitsPerPixel = le16(block + 10);
-  info.compression = le32(block + 12);
-  info.imageSize = le32(block + 16);
-  info.xResolution = le32(block + 20);
-  info.yResolution = le32(block + 24);
-  info.coloursUsed = le32(block + 28);
-  info.coloursImportant = le32(block + 32);
-  info.units = le16(block + 36);
-  info.reserved = le16(block + 38);
-  info.recording = le16(block + 40);
-  info.rendering = le16(block + 42);
-  info.size1 = le32(block + 44);
-  info.size2 = le32(block + 48);
-  info.colourEncoding = le32(block + 52);
-  info.identifier = le32(block + 56);
+  info.width = loadU32(block + 0);
+  info.height = loadU32(block + 4);
+  info.planes = loadU16(block + 8);
+  info.bitsPerPixel = loadU16(block + 10);
+  info.compression = loadU32(block + 12);
+  info.imageSize = loadU32(block + 16);
+  info.xResolution = loadU32(block + 20);
+  info.yResolution = loadU32(block + 24);
+  info.coloursUsed = loadU32(block + 28);
+  info.coloursImportant = loadU32(block + 32);
+  info.units = loadU16(block + 36);
+  info.reserved = loadU16(block + 38);
+  info.recording = loadU16(block + 40);
+  info.rendering = loadU16(block + 42);
+  info.size1 = loadU32(block + 44);
+  info.size2 = loadU32(block + 48);
+  info.colourEncoding = loadU32(block + 52);
+  info.identifier = loadU32(block + 56);
 }
 
 // Bytes that bring a row of `width` pixels up to a whole number of 4-byte units.
@@ -151,12 +144,18 @@ StatusCode BitmapImage::readU8(std::uint8_t& value) {
   return status::kOk;
 }
 
-StatusCode BitmapImage::readU16(std::uint16_t& value) {
-  std::uint8_t low = 0;
-  std::uint8_t high = 0;
-  if (readU8(low) != status::kOk || readU8(high) != status::kOk) return status::kEndOfFile;
-  value = static_cast<std::uint16_t>(low | (high << 8));
+StatusCode BitmapImage::readBytes(std::uint8_t* bytes, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) {
+    if (readU8(bytes[k]) != status::kOk) return status::kEndOfFile;
+  }
   return status::kOk;
+}
+
+StatusCode BitmapImage::readU16(std::uint16_t& value) {
+  std::array<std::uint8_t, 2> bytes{};
+  const StatusCode result = readBytes(bytes.data(), bytes.size());
+  if (result == status::kOk) value = loadU16(bytes.data());
+  return result;
 }
 
 StatusCode BitmapImage::readS16(std::int16_t& value) {
@@ -168,11 +167,10 @@ StatusCode BitmapImage::readS16(std::int16_t& value) {
 }
 
 StatusCode BitmapImage::readU32(std::uint32_t& value) {
-  std::uint16_t low = 0;
-  std::uint16_t high = 0;
-  if (readU16(low) != status::kOk || readU16(high) != status::kOk) return status::kEndOfFile;
-  value = static_cast<std::uint32_t>(low) | (static_cast<std::uint32_t>(high) << 16);
-  return status::kOk;
+  std::array<std::uint8_t, 4> bytes{};
+  const StatusCode result = readBytes(bytes.data(), bytes.size());
+  if (result == status::kOk) value = loadU32(bytes.data());
+  return result;
 }
 
 bool BitmapImage::readFileHeader() {
@@ -211,7 +209,9 @@ StatusCode BitmapImage::readLongHeader() {
   decodeInfoBlock(block.data(), info_);
   if (!windows) return status::kOk;
   // Colour masks and colour-space data follow; the palette comes after them.
-  return stream_->seekCurrent(static_cast<std::int64_t>(info_.headerSize - kWindowsCommonSize));
+  return stream_->seekCurrent(static_cast<std::int64_t>(info_.headerSize - kWindowsCommonSize))
+             ? status::kOk
+             : status::kSeekFailed;
 }
 
 bool BitmapImage::readInfoHeader() {
@@ -246,16 +246,14 @@ bool BitmapImage::validateAndLoad() {
   if (!allocate(pixels_, std::size_t{info.width} * info.height)) {
     return fail(status::kOutOfMemory);
   }
-  status_ = stream_->seekStart(file_.dataOffset);
-  if (status_ != status::kOk) return false;
+  if (!stream_->seekStart(file_.dataOffset)) return fail(status::kSeekFailed);
   return readPixels();
 }
 
 bool BitmapImage::readPalette(std::uint32_t entrySize) {
   for (std::uint32_t i = 0; i < colourCount_; ++i) {
     if (stream_->read(&palette_[std::size_t{i} * 3], 3) != 3) return fail(status::kEndOfFile);
-    status_ = stream_->seekCurrent(entrySize - 3);
-    if (status_ != status::kOk) return false;
+    if (!stream_->seekCurrent(entrySize - 3)) return fail(status::kSeekFailed);
   }
   return true;
 }
@@ -280,8 +278,7 @@ bool BitmapImage::readPixels() {
     // The file holds the bottom row first; each row goes straight to its place.
     unpacker.unpack(packed.data(), &pixels_[std::size_t{height - 1 - r} * width], width);
     if (padding != 0) {
-      status_ = stream_->seekCurrent(padding);
-      if (status_ != status::kOk) return false;
+      if (!stream_->seekCurrent(padding)) return fail(status::kSeekFailed);
     }
   }
   return true;

@@ -1,6 +1,7 @@
 // The loaded source picture: headers, palette, colour map and one colour index per pixel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -74,6 +75,8 @@ class BitmapImage {
   // Field readers: 0, or -1 when the stream ends inside the field; the value is stored only on
   // success.
   StatusCode readU8(std::uint8_t& value);
+  // n bytes through readU8, for the wider fields.
+  StatusCode readBytes(std::uint8_t* bytes, std::size_t n);
   StatusCode readU16(std::uint16_t& value);
   StatusCode readS16(std::int16_t& value);
   StatusCode readU32(std::uint32_t& value);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "bitmap/reference_palette.h"
+#include "byte_order.h"
+#include "file_handle.h"
 #include "testing/bmp_fixture.h"
 
 namespace {
@@ -27,16 +29,6 @@ constexpr std::size_t kHeaderSizeAt = 14;
 constexpr std::size_t kWidthAt = 18;
 constexpr std::size_t kHeightAt = 22;
 constexpr std::size_t kBitsAt = 28;
-
-void putU16(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  bytes.at(at) = static_cast<std::uint8_t>(value & 0xFF);
-  bytes.at(at + 1) = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-void putU32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  putU16(bytes, at, value & 0xFFFF);
-  putU16(bytes, at + 2, value >> 16);
-}
 
 StatusCode statusOf(const Bytes& bytes) {
   ByteStream stream(bytes.data(), bytes.size());
@@ -97,11 +89,6 @@ void expectSoundImage(const BitmapImage& image) {
   for (std::uint8_t p : image.pixels()) ASSERT_LT(p, 16);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 TEST(BitmapImageTest, RejectionsComeInCheckOrder) {
   struct Case {
     const char* name;
@@ -125,12 +112,12 @@ TEST(BitmapImageTest, RejectionsComeInCheckOrder) {
       {"24 bits", [](BmpSpec& s) { s.bitsPerPixel = 24; }, none, status::kTooManyColours},
       {"24 bits and larger than 640x480", [](BmpSpec& s) { s.bitsPerPixel = 24; },
        [](Bytes& b) {
-         putU32(b, kWidthAt, 1000);
-         putU32(b, kHeightAt, 1000);
+         storeU32(b, kWidthAt, 1000);
+         storeU32(b, kHeightAt, 1000);
        },
        status::kTooManyColours},
-      {"30000 bits", keep, [](Bytes& b) { putU16(b, kBitsAt, 30000); }, status::kTooManyColours},
-      {"0 bits", keep, [](Bytes& b) { putU16(b, kBitsAt, 0); }, status::kTooManyColours},
+      {"30000 bits", keep, [](Bytes& b) { storeU16(b, kBitsAt, 30000); }, status::kTooManyColours},
+      {"0 bits", keep, [](Bytes& b) { storeU16(b, kBitsAt, 0); }, status::kTooManyColours},
       {"RLE8", [](BmpSpec& s) { s.compression = 1; }, none, status::kCompressed},
       {"RLE4",
        [](BmpSpec& s) {
@@ -242,20 +229,20 @@ TEST(BitmapImageTest, DecodesEveryFieldLittleEndian) {
   BmpSpec spec;
   spec.headerSize = 64;
   Bytes bytes = makeBmp(spec);
-  putU32(bytes, kFileSizeAt, 0xA1B2C3D4);
-  putU16(bytes, 6, 0xFFFE);
-  putU16(bytes, 8, 0x7FFF);
-  putU32(bytes, 34, 0x11223344);  // image size
-  putU32(bytes, 38, 0x01020304);
-  putU32(bytes, 42, 0x05060708);
-  putU32(bytes, 46, 0x090A0B0C);
-  putU32(bytes, 50, 0x0D0E0F10);
-  putU16(bytes, 54, 0x1112);  // units
-  putU16(bytes, 56, 0x1314);
-  putU16(bytes, 60, 0x1516);  // rendering
-  putU32(bytes, 62, 0x1718191A);
-  putU32(bytes, 66, 0x1B1C1D1E);
-  putU32(bytes, 74, 0x1F202122);  // identifier
+  storeU32(bytes, kFileSizeAt, 0xA1B2C3D4);
+  storeU16(bytes, 6, 0xFFFE);
+  storeU16(bytes, 8, 0x7FFF);
+  storeU32(bytes, 34, 0x11223344);  // image size
+  storeU32(bytes, 38, 0x01020304);
+  storeU32(bytes, 42, 0x05060708);
+  storeU32(bytes, 46, 0x090A0B0C);
+  storeU32(bytes, 50, 0x0D0E0F10);
+  storeU16(bytes, 54, 0x1112);  // units
+  storeU16(bytes, 56, 0x1314);
+  storeU16(bytes, 60, 0x1516);  // rendering
+  storeU32(bytes, 62, 0x1718191A);
+  storeU32(bytes, 66, 0x1B1C1D1E);
+  storeU32(bytes, 74, 0x1F202122);  // identifier
 
   ByteStream stream(bytes.data(), bytes.size());
   const BitmapImage image(stream);
@@ -303,7 +290,7 @@ TEST(BitmapImageTest, WindowsHeaderSizeBeyondTheFileEndsAtThePalette) {
   for (std::uint32_t size : {65536u, 0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(size);
     Bytes bytes = makeBmp(BmpSpec{});
-    putU32(bytes, kHeaderSizeAt, size);
+    storeU32(bytes, kHeaderSizeAt, size);
     ByteStream stream(bytes.data(), bytes.size());
     const BitmapImage image(stream);
     EXPECT_EQ(image.status(), status::kEndOfFile);
@@ -336,7 +323,7 @@ TEST(BitmapImageTest, ShortPaletteReadsOnIntoTheFollowingBytes) {
   }
   for (std::uint8_t& index : spec.indices) index %= 10;
   Bytes bytes = makeBmp(spec);
-  putU32(bytes, kDataOffsetAt, 54 + 10 * 4);
+  storeU32(bytes, kDataOffsetAt, 54 + 10 * 4);
   ByteStream stream(bytes.data(), bytes.size());
   const BitmapImage image(stream);
   ASSERT_EQ(image.status(), status::kOk);
@@ -352,7 +339,7 @@ TEST(BitmapImageTest, ShortPaletteAtTheEndOfTheFileFails) {
   BmpSpec spec = specOf(40, 8, 2, 2);
   spec.palette.assign(10, {1, 2, 3});
   Bytes bytes = makeBmp(spec);
-  putU32(bytes, kDataOffsetAt, 54 + 10 * 4);
+  storeU32(bytes, kDataOffsetAt, 54 + 10 * 4);
   EXPECT_EQ(statusOf(bytes), status::kEndOfFile);
 }
 
@@ -420,14 +407,14 @@ TEST(BitmapImageTest, RowsAreReadFromTheDataOffset) {
   Bytes bytes = makeBmp(spec);
   const std::size_t dataAt = 54 + 1024;
   bytes.insert(bytes.begin() + dataAt, 100, 0x0E);  // a gap that must be passed over
-  putU32(bytes, kDataOffsetAt, static_cast<std::uint32_t>(dataAt + 100));
+  storeU32(bytes, kDataOffsetAt, static_cast<std::uint32_t>(dataAt + 100));
   ByteStream stream(bytes.data(), bytes.size());
   const BitmapImage image(stream);
   ASSERT_EQ(image.status(), status::kOk);
   EXPECT_EQ(image.pixels(), defaultMapped(spec.indices));
 
   for (std::uint32_t offset : {static_cast<std::uint32_t>(bytes.size()), 0xFFFFFFFFu}) {
-    putU32(bytes, kDataOffsetAt, offset);
+    storeU32(bytes, kDataOffsetAt, offset);
     EXPECT_EQ(statusOf(bytes), status::kEndOfFile) << offset;
   }
 }
@@ -497,7 +484,7 @@ TEST(BitmapImageTest, FileAndMemoryLoadAlike) {
   // Larger than one block of the file stream, so rows are read across its boundaries.
   const BmpSpec spec = specOf(40, 8, 639, 480);
   const Bytes bytes = makeBmp(spec);
-  FilePtr file(std::tmpfile());
+  FilePointer file(std::tmpfile());
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
   std::rewind(file.get());
@@ -512,15 +499,13 @@ TEST(BitmapImageTest, FileAndMemoryLoadAlike) {
   EXPECT_EQ(viaFile.pixels(), viaMemory.pixels());
 }
 
-// The public test corpus, next to the project when it is there.
-const char kCorpusDir[] = TARNWICK_SOURCE_DIR "/../shared/bmpsuite";
+// A public test corpus of good, questionable and bad bitmaps of every kind.
+const char kCorpusDir[] = TARNWICK_SOURCE_DIR "/tests/data/bmpsuite";
 
 TEST(BitmapImageTest, CorpusFilesLoadOrFailCleanly) {
   namespace fs = std::filesystem;
   std::error_code error;
-  if (!fs::is_directory(kCorpusDir, error)) {
-    GTEST_SKIP() << "no corpus at " << kCorpusDir;
-  }
+  ASSERT_TRUE(fs::is_directory(kCorpusDir, error)) << kCorpusDir;
 
   // The good files that fit the boot logo: 1, 4 or 8 bits, uncompressed, bottom-up.
   const std::set<std::string> loadable = {
@@ -534,12 +519,12 @@ TEST(BitmapImageTest, CorpusFilesLoadOrFailCleanly) {
   std::map<std::string, std::vector<std::uint8_t>> pixelsOf;
   std::size_t seen = 0;
   for (const auto& entry : fs::recursive_directory_iterator(kCorpusDir, error)) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file() || entry.path().extension() != ".bmp") continue;
     const std::string name =
         entry.path().parent_path().filename().string() + "/" + entry.path().filename().string();
     SCOPED_TRACE(name);
     ++seen;
-    FilePtr file(std::fopen(entry.path().string().c_str(), "rb"));
+    FilePointer file(std::fopen(entry.path().string().c_str(), "rb"));
     ASSERT_NE(file, nullptr);
     ByteStream fromFile(file.get());
     const BitmapImage image(fromFile);

@@ -7,7 +7,6 @@
 
 namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
-constexpr int kSeekFailed = -1;
 }  // namespace
 
 ByteStream::ByteStream(std::FILE* file) : file_(file) {}
@@ -34,23 +33,23 @@ std::size_t ByteStream::read(std::uint8_t* out, std::size_t n) {
   return done;
 }
 
-int ByteStream::seekStart(std::uint64_t offset) {
+bool ByteStream::seekStart(std::uint64_t offset) {
   position_ = offset;
-  return 0;
+  return true;
 }
 
-int ByteStream::seekCurrent(std::int64_t delta) {
+bool ByteStream::seekCurrent(std::int64_t delta) {
   if (delta < 0) {
     // Negating INT64_MIN directly would overflow.
     const std::uint64_t back = static_cast<std::uint64_t>(-(delta + 1)) + 1;
-    if (back > position_) return kSeekFailed;
+    if (back > position_) return false;
     position_ -= back;
   } else {
     const std::uint64_t ahead = static_cast<std::uint64_t>(delta);
-    if (ahead > UINT64_MAX - position_) return kSeekFailed;
+    if (ahead > UINT64_MAX - position_) return false;
     position_ += ahead;
   }
-  return 0;
+  return true;
 }
 
 std::uint64_t ByteStream::position() const {

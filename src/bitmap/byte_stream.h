@@ -23,9 +23,10 @@ class ByteStream {
   int get();
   // Reads up to `n` bytes into `out`; returns how many were read (fewer only at the end).
   std::size_t read(std::uint8_t* out, std::size_t n);
-  // Moves the position; returns 0, or a nonzero result when the position cannot be represented.
-  int seekStart(std::uint64_t offset);
-  int seekCurrent(std::int64_t delta);
+  // Moves the position; false, with the position unchanged, when the new one cannot be
+  // represented.
+  bool seekStart(std::uint64_t offset);
+  bool seekCurrent(std::int64_t delta);
   std::uint64_t position() const;
 
  private:

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "file_handle.h"
+
 namespace {
 
 // Longer than three of the stream's 64 KiB blocks, and not periodic at any power of two, so that a
@@ -20,13 +22,8 @@ std::vector<std::uint8_t> patternBytes() {
   return bytes;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-FilePtr tempFileWith(const std::vector<std::uint8_t>& bytes) {
-  FilePtr file(std::tmpfile());
+FilePointer tempFileWith(const std::vector<std::uint8_t>& bytes) {
+  FilePointer file(std::tmpfile());
   if (file && !bytes.empty()) {
     std::fwrite(bytes.data(), 1, bytes.size(), file.get());
     std::rewind(file.get());
@@ -90,11 +87,11 @@ void runScript(ByteStream& stream, const std::vector<std::uint8_t>& bytes,
       case Op::kSeekStart: {
         const std::uint64_t offset = step.arg < 0 ? std::numeric_limits<std::uint64_t>::max()
                                                   : static_cast<std::uint64_t>(step.arg);
-        EXPECT_EQ(stream.seekStart(offset) == 0, model.seekStart(offset));
+        EXPECT_EQ(stream.seekStart(offset), model.seekStart(offset));
         break;
       }
       case Op::kSeekCurrent:
-        EXPECT_EQ(stream.seekCurrent(step.arg) == 0, model.seekCurrent(step.arg));
+        EXPECT_EQ(stream.seekCurrent(step.arg), model.seekCurrent(step.arg));
         break;
     }
     EXPECT_EQ(stream.position(), model.position());
@@ -158,7 +155,7 @@ TEST(ByteStreamTest, MemoryStreamFollowsTheModel) {
 
 TEST(ByteStreamTest, FileStreamFollowsTheModel) {
   const std::vector<std::uint8_t> bytes = patternBytes();
-  FilePtr file = tempFileWith(bytes);
+  FilePointer file = tempFileWith(bytes);
   ASSERT_NE(file, nullptr);
   ByteStream stream(file.get());
   runScript(stream, bytes, mixedScript(static_cast<std::int64_t>(bytes.size())));
@@ -166,7 +163,7 @@ TEST(ByteStreamTest, FileStreamFollowsTheModel) {
 
 TEST(ByteStreamTest, ReadsEveryByteInOrderAcrossBlocks) {
   const std::vector<std::uint8_t> bytes = patternBytes();
-  FilePtr file = tempFileWith(bytes);
+  FilePointer file = tempFileWith(bytes);
   ASSERT_NE(file, nullptr);
   ByteStream stream(file.get());
   std::vector<std::uint8_t> got;
@@ -176,21 +173,21 @@ TEST(ByteStreamTest, ReadsEveryByteInOrderAcrossBlocks) {
 
 TEST(ByteStreamTest, FileStreamCountsFromTheFilesCurrentPosition) {
   const std::vector<std::uint8_t> bytes = patternBytes();
-  FilePtr file = tempFileWith(bytes);
+  FilePointer file = tempFileWith(bytes);
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(std::fseek(file.get(), 70000, SEEK_SET), 0);
   ByteStream stream(file.get());
   EXPECT_EQ(stream.position(), 0u);
   EXPECT_EQ(stream.get(), bytes[70000]);
-  ASSERT_EQ(stream.seekStart(0), 0);
+  ASSERT_TRUE(stream.seekStart(0));
   EXPECT_EQ(stream.get(), bytes[70000]);
-  ASSERT_EQ(stream.seekStart(bytes.size() - 70000 - 1), 0);
+  ASSERT_TRUE(stream.seekStart(bytes.size() - 70000 - 1));
   EXPECT_EQ(stream.get(), bytes.back());
   EXPECT_EQ(stream.get(), -1);
 }
 
 TEST(ByteStreamTest, EmptyStreamsEndAtOnce) {
-  FilePtr file = tempFileWith({});
+  FilePointer file = tempFileWith({});
   ASSERT_NE(file, nullptr);
   ByteStream fromFile(file.get());
   ByteStream fromMemory(nullptr, 0);
@@ -198,7 +195,7 @@ TEST(ByteStreamTest, EmptyStreamsEndAtOnce) {
     std::uint8_t byte = 0;
     EXPECT_EQ(stream->get(), -1);
     EXPECT_EQ(stream->read(&byte, 1), 0u);
-    EXPECT_EQ(stream->seekCurrent(5), 0);
+    EXPECT_TRUE(stream->seekCurrent(5));
     EXPECT_EQ(stream->get(), -1);
     EXPECT_EQ(stream->position(), 5u);
   }

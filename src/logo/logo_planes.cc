@@ -8,12 +8,29 @@
 
 namespace {
 
-// Where a side of `size` lands in `extent` for an alignment; a picture larger than the area
-// starts at its edge.
-std::int32_t alignedStart(std::int64_t extent, std::int64_t size, bool atStart, bool atEnd) {
-  std::int64_t start = (extent - size) / 2;
-  if (atStart) start = 0;
-  if (atEnd) start = extent - size;
+enum class Alignment { kStart, kCentre, kEnd };
+
+// The command line's codes: left or top, right or bottom, anything else centre.
+Alignment alignment(std::uint8_t code, std::uint8_t startCode, std::uint8_t endCode) {
+  if (code == startCode) return Alignment::kStart;
+  if (code == endCode) return Alignment::kEnd;
+  return Alignment::kCentre;
+}
+
+// Where a side of `size` lands in `extent`; a picture larger than the area starts at its edge.
+std::int32_t alignedStart(std::int64_t extent, std::int64_t size, Alignment alignment) {
+  std::int64_t start = 0;
+  switch (alignment) {
+    case Alignment::kStart:
+      start = 0;
+      break;
+    case Alignment::kCentre:
+      start = (extent - size) / 2;
+      break;
+    case Alignment::kEnd:
+      start = extent - size;
+      break;
+  }
   return static_cast<std::int32_t>(std::max<std::int64_t>(start, 0));
 }
 
@@ -59,8 +76,8 @@ void composeLogo(LogoPlanes& planes, const BitmapImage& image, std::uint8_t back
                  std::uint8_t hAlign, std::uint8_t vAlign, int fullScreen) {
   planes.height = fullScreen != 0 ? kScreenLines : kLogoLines;
   planes.y =
-      alignedStart(planes.height, image.height(), vAlign == kAlignTop, vAlign == kAlignBottom);
-  planes.x = alignedStart(kScreenWidth, image.width(), hAlign == kAlignLeft, hAlign == kAlignRight);
+      alignedStart(planes.height, image.height(), alignment(vAlign, kAlignTop, kAlignBottom));
+  planes.x = alignedStart(kScreenWidth, image.width(), alignment(hAlign, kAlignLeft, kAlignRight));
   fillBackground(planes, background);
   placeImage(planes, image);
 }

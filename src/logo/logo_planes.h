@@ -40,3 +40,21 @@ inline std::uint8_t planeByte(const Plane& plane, std::size_t k) {
   const std::uint16_t word = plane[k / 2];
   return static_cast<std::uint8_t>((k % 2 == 0) ? (word >> 8) : (word & 0xFF));
 }
+
+// Stores display-order byte k (0 to 38399) of a plane; the inverse of planeByte.
+inline void setPlaneByte(Plane& plane, std::size_t k, std::uint8_t value) {
+  std::uint16_t& word = plane[k / 2];
+  if (k % 2 == 0) {
+    word = static_cast<std::uint16_t>((word & 0x00FF) | (value << 8));
+  } else {
+    word = static_cast<std::uint16_t>((word & 0xFF00) | value);
+  }
+}
+
+// For a screen read back from a file, which says neither how many lines were shown nor where the
+// picture lay: all 480 lines, the picture at the corner.
+inline void markReadBack(LogoPlanes& planes) {
+  planes.height = kScreenLines;
+  planes.x = 0;
+  planes.y = 0;
+}

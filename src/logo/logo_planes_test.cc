@@ -221,4 +221,16 @@ TEST(PlaneByteTest, HighByteOfEachWordComesFirst) {
   EXPECT_EQ(planeByte(plane, kPlaneBytes - 1), 0x34);
 }
 
+TEST(SetPlaneByteTest, IsTheInverseOfPlaneByte) {
+  Plane plane{};
+  for (std::size_t k = 0; k < kPlaneBytes; ++k) {
+    setPlaneByte(plane, k, static_cast<std::uint8_t>(k * 31 + 5));
+  }
+  for (std::size_t k = 0; k < kPlaneBytes; ++k) {
+    ASSERT_EQ(planeByte(plane, k), static_cast<std::uint8_t>(k * 31 + 5)) << k;
+  }
+  setPlaneByte(plane, 1, 0x00);
+  EXPECT_EQ(planeByte(plane, 0), 5);  // its neighbour in the word is left alone
+}
+
 }  // namespace

@@ -11,10 +11,11 @@
 #include <system_error>
 
 #include "bitmap/reference_palette.h"
+#include "byte_order.h"
 #include "file_handle.h"
+#include "preview/boot_logo_reader.h"
+#include "preview/makelogo_reader.h"
 #include "tarnwick_version.h"
-#include "writers/boot_logo_reader.h"
-#include "writers/makelogo_reader.h"
 #include "writers/output_files.h"
 #include "writers/platform_files.h"
 
@@ -55,16 +56,6 @@ constexpr const char* kUsage =
     "read, 3 picture cannot be written, 4 defective input, 5 out of memory.\n"
     "\n"
     "--version shows the program's version.\n";
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, value >> 16);
-}
 
 char lower(char c) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -161,21 +152,21 @@ std::vector<std::uint8_t> renderPreview(const LogoPlanes& planes) {
   out.reserve(kDataOffset + kPixelBytes);
   out.push_back('B');
   out.push_back('M');
-  put32(out, static_cast<std::uint32_t>(kDataOffset + kPixelBytes));
-  put32(out, 0);  // the two hotspot fields
-  put32(out, static_cast<std::uint32_t>(kDataOffset));
+  appendU32(out, static_cast<std::uint32_t>(kDataOffset + kPixelBytes));
+  appendU32(out, 0);  // the two hotspot fields
+  appendU32(out, static_cast<std::uint32_t>(kDataOffset));
 
-  put32(out, kInfoHeaderBytes);
-  put32(out, kScreenWidth);
-  put32(out, kScreenLines);  // positive: rows bottom first
-  put16(out, 1);             // planes
-  put16(out, 4);             // bits per pixel
-  put32(out, 0);             // no compression
-  put32(out, static_cast<std::uint32_t>(kPixelBytes));
-  put32(out, 0);   // horizontal resolution
-  put32(out, 0);   // vertical resolution
-  put32(out, 16);  // colours used
-  put32(out, 0);   // all colours important
+  appendU32(out, kInfoHeaderBytes);
+  appendU32(out, kScreenWidth);
+  appendU32(out, kScreenLines);  // positive: rows bottom first
+  appendU16(out, 1);             // planes
+  appendU16(out, 4);             // bits per pixel
+  appendU32(out, 0);             // no compression
+  appendU32(out, static_cast<std::uint32_t>(kPixelBytes));
+  appendU32(out, 0);   // horizontal resolution
+  appendU32(out, 0);   // vertical resolution
+  appendU32(out, 16);  // colours used
+  appendU32(out, 0);   // all colours important
 
   for (const Bgr& colour : ReferencePalette) {
     out.push_back(colour.blue);

@@ -12,10 +12,12 @@
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
 #include "bitmap/reference_palette.h"
+#include "byte_order.h"
 #include "logo/logo_planes.h"
 #include "tarnwick_version.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
+#include "testing/temp_dir.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_dump.h"
 
@@ -47,17 +49,17 @@ TEST(RenderPreviewTest, HeadersAndPalette) {
   ASSERT_EQ(bmp.size(), 14u + 40 + 64 + 320 * 480);
   EXPECT_EQ(bmp[0], 'B');
   EXPECT_EQ(bmp[1], 'M');
-  EXPECT_EQ(u32At(bmp, 2), bmp.size());
-  EXPECT_EQ(u32At(bmp, 6), 0u);
-  EXPECT_EQ(u32At(bmp, 10), 118u);
-  EXPECT_EQ(u32At(bmp, 14), 40u);
-  EXPECT_EQ(u32At(bmp, 18), 640u);
-  EXPECT_EQ(u32At(bmp, 22), 480u);
-  EXPECT_EQ(u16At(bmp, 26), 1u);
-  EXPECT_EQ(u16At(bmp, 28), 4u);
-  EXPECT_EQ(u32At(bmp, 30), 0u);
-  EXPECT_EQ(u32At(bmp, 34), 320u * 480);
-  EXPECT_EQ(u32At(bmp, 46), 16u);
+  EXPECT_EQ(loadU32(bmp, 2), bmp.size());
+  EXPECT_EQ(loadU32(bmp, 6), 0u);
+  EXPECT_EQ(loadU32(bmp, 10), 118u);
+  EXPECT_EQ(loadU32(bmp, 14), 40u);
+  EXPECT_EQ(loadU32(bmp, 18), 640u);
+  EXPECT_EQ(loadU32(bmp, 22), 480u);
+  EXPECT_EQ(loadU16(bmp, 26), 1u);
+  EXPECT_EQ(loadU16(bmp, 28), 4u);
+  EXPECT_EQ(loadU32(bmp, 30), 0u);
+  EXPECT_EQ(loadU32(bmp, 34), 320u * 480);
+  EXPECT_EQ(loadU32(bmp, 46), 16u);
   for (std::size_t i = 0; i < 16; ++i) {
     const std::size_t at = 54 + 4 * i;
     EXPECT_EQ(bmp[at], ReferencePalette[i].blue) << i;
@@ -304,8 +306,8 @@ TEST_F(RunPreviewTest, DefectiveInputs) {
   const Bytes noEndOfFile(dumps[3].begin(), dumps[3].end() - 1);
   const std::string noSuchFile =
       std::make_error_code(std::errc::no_such_file_or_directory).message();
-  const std::size_t plane1 = u32At(logo, 8);
-  const std::uint32_t plane2 = u32At(logo, 16);
+  const std::size_t plane1 = loadU32(logo, 8);
+  const std::uint32_t plane2 = loadU32(logo, 16);
   const struct {
     std::string name;
     Files files;
@@ -323,7 +325,7 @@ TEST_F(RunPreviewTest, DefectiveInputs) {
        {{"x.lgo", Bytes(logo.begin(), logo.begin() + 40)}},
        "x.lgo",
        kPreviewDefective,
-       "Error in @x.lgo: plane 0, byte offset 4: data of " + std::to_string(u32At(logo, 4)) +
+       "Error in @x.lgo: plane 0, byte offset 4: data of " + std::to_string(loadU32(logo, 4)) +
            " bytes from offset 32 runs past the end of the file of 40 bytes"},
       {"bad literal header", logoWith(plane1, 0x05), "x.lgo", kPreviewDefective,
        "Error in @x.lgo: plane 1, byte offset " + std::to_string(plane1) +

@@ -4,40 +4,31 @@
 #include <iterator>
 
 #include "bitmap/reference_palette.h"
+#include "byte_order.h"
 
 namespace {
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-
 std::vector<std::uint8_t> infoHeader(const BmpSpec& spec) {
   std::vector<std::uint8_t> h;
-  put32(h, spec.headerSize);
+  appendU32(h, spec.headerSize);
   if (spec.headerSize <= 12) {
-    put16(h, static_cast<std::uint32_t>(spec.width));
-    put16(h, static_cast<std::uint32_t>(spec.height));
-    put16(h, spec.planes);
-    put16(h, spec.bitsPerPixel);
+    appendU16(h, static_cast<std::uint32_t>(spec.width));
+    appendU16(h, static_cast<std::uint32_t>(spec.height));
+    appendU16(h, spec.planes);
+    appendU16(h, spec.bitsPerPixel);
   } else {
-    put32(h, static_cast<std::uint32_t>(spec.width));
-    put32(h, static_cast<std::uint32_t>(spec.height));
-    put16(h, spec.planes);
-    put16(h, spec.bitsPerPixel);
-    put32(h, spec.compression);
+    appendU32(h, static_cast<std::uint32_t>(spec.width));
+    appendU32(h, static_cast<std::uint32_t>(spec.height));
+    appendU16(h, spec.planes);
+    appendU16(h, spec.bitsPerPixel);
+    appendU32(h, spec.compression);
     while (h.size() < 44) h.push_back(0);
-    put16(h, spec.recording);
-    put16(h, 0);
-    put32(h, 0);
-    put32(h, 0);
-    put32(h, spec.colourEncoding);
-    put32(h, 0);
+    appendU16(h, spec.recording);
+    appendU16(h, 0);
+    appendU32(h, 0);
+    appendU32(h, 0);
+    appendU32(h, spec.colourEncoding);
+    appendU32(h, 0);
   }
   h.resize(spec.headerSize <= 12 ? h.size() : spec.headerSize, 0);
   return h;
@@ -86,22 +77,14 @@ std::vector<std::uint8_t> makeBmp(const BmpSpec& spec) {
   std::vector<std::uint8_t> out;
   out.push_back('B');
   out.push_back('M');
-  put32(out, static_cast<std::uint32_t>(offset + rows.size()));
-  put16(out, 0);
-  put16(out, 0);
-  put32(out, spec.dataOffset != 0 ? spec.dataOffset : offset);
+  appendU32(out, static_cast<std::uint32_t>(offset + rows.size()));
+  appendU16(out, 0);
+  appendU16(out, 0);
+  appendU32(out, spec.dataOffset != 0 ? spec.dataOffset : offset);
   out.insert(out.end(), info.begin(), info.end());
   out.insert(out.end(), palette.begin(), palette.end());
   out.insert(out.end(), rows.begin(), rows.end());
   return out;
-}
-
-std::uint16_t u16At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-std::uint32_t u32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return u16At(bytes, at) | static_cast<std::uint32_t>(u16At(bytes, at + 2)) << 16;
 }
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -115,4 +98,16 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
                                    std::istreambuf_iterator<char>());
+}
+
+std::vector<std::uint8_t> largestPicture() {
+  BmpSpec spec;
+  spec.width = 640;
+  spec.height = 480;
+  spec.bitsPerPixel = 8;
+  spec.indices.resize(640 * 480);
+  for (std::size_t k = 0; k < spec.indices.size(); ++k) {
+    spec.indices[k] = static_cast<std::uint8_t>((k / 3 + k / 640) % 256);
+  }
+  return makeBmp(spec);
 }

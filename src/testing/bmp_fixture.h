@@ -27,9 +27,9 @@ struct BmpSpec {
 // Returns the complete file, rows bottom first with their padding.
 std::vector<std::uint8_t> makeBmp(const BmpSpec& spec);
 
-// Little-endian numbers inside a file's bytes.
-std::uint16_t u16At(const std::vector<std::uint8_t>& bytes, std::size_t at);
-std::uint32_t u32At(const std::vector<std::uint8_t>& bytes, std::size_t at);
+// A 640 by 480 8-bit picture of stripes in every colour: the encoder meets both short and long
+// runs.
+std::vector<std::uint8_t> largestPicture();
 
 // Writes bytes to a file; returns false on failure.
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -10,8 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#include "byte_order.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -44,21 +46,6 @@ ProgramResult runWithLimit(const std::string& limit, const std::string& program,
 ProgramResult runWithinLimit(const std::string& program, const std::vector<std::string>& args,
                              const std::string& dir) {
   return runWithLimit("-v " + std::to_string(kAddressSpaceKiB), program, args, dir);
-}
-
-std::vector<std::uint8_t> largestPicture() {
-  BmpSpec spec;
-  spec.width = 640;
-  spec.height = 480;
-  spec.indices.resize(640 * 480);
-  for (std::size_t k = 0; k < spec.indices.size(); ++k) {
-    spec.indices[k] = static_cast<std::uint8_t>(k * 7 % 251);
-  }
-  return makeBmp(spec);
-}
-
-void put32(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value) {
-  for (std::size_t k = 0; k < 4; ++k) file[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
 TEST(Limits, LargestPictureWritesOnlyItsOutputs) {
@@ -98,7 +85,7 @@ TEST(Limits, HugeHeaderClaimsEndInTheirStatusAndWriteNothing) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     std::vector<std::uint8_t> file = good;
-    put32(file, c.at, c.value);
+    storeU32(file, c.at, c.value);
     ASSERT_TRUE(writeFile(dir.file("huge.bmp"), file));
     const ProgramResult r = runProgram(TARNWICK_BINARY, {"huge"}, dir.path());
     EXPECT_EQ(r.status, c.status) << r.out;

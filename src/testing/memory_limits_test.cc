@@ -16,11 +16,13 @@
 
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
+#include "byte_order.h"
 #include "logo/logo_planes.h"
+#include "preview/boot_logo_reader.h"
+#include "preview/makelogo_reader.h"
 #include "testing/bmp_fixture.h"
-#include "writers/boot_logo_reader.h"
+#include "testing/temp_dir.h"
 #include "writers/boot_logo_writer.h"
-#include "writers/makelogo_reader.h"
 #include "writers/makelogo_writer.h"
 
 namespace {
@@ -92,46 +94,6 @@ std::size_t peakDuring(Work&& work) {
   return gPeak - before;
 }
 
-void put32(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value) {
-  for (std::size_t k = 0; k < 4; ++k) file[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
-}
-
-void put16(std::vector<std::uint8_t>& file, std::size_t at, std::uint16_t value) {
-  file[at] = static_cast<std::uint8_t>(value);
-  file[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-std::vector<std::uint8_t> largestPicture() {
-  BmpSpec spec;
-  spec.width = 640;
-  spec.height = 480;
-  spec.bitsPerPixel = 8;
-  spec.indices.resize(640 * 480);
-  // Stripes of every colour, so that the encoder meets both short and long runs.
-  for (std::size_t k = 0; k < spec.indices.size(); ++k) {
-    spec.indices[k] = static_cast<std::uint8_t>((k / 3 + k / 640) % 256);
-  }
-  return makeBmp(spec);
-}
-
-// A scratch directory for the output files, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    const std::string name = "tarnwick-limits-" + std::to_string(std::rand());
-    path_ = fs::temp_directory_path() / name;
-    fs::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // The driver's steps, from the open file to the written output.
 StatusCode convertFile(const std::string& input, const std::string& base, bool makelogo) {
   std::FILE* file = std::fopen(input.c_str(), "rb");
@@ -151,10 +113,10 @@ StatusCode convertFile(const std::string& input, const std::string& base, bool m
 }
 
 TEST(MemoryLimits, LargestPictureConvertsWithinAFewMegabytes) {
-  const ScratchDir dir;
-  const std::string input = (dir.path() / "large.bmp").string();
+  const TempDir dir;
+  const std::string input = dir.file("large.bmp");
   ASSERT_TRUE(writeFile(input, largestPicture()));
-  const std::string base = (dir.path() / "large").string();
+  const std::string base = dir.file("large");
   for (const bool makelogo : {false, true}) {
     SCOPED_TRACE(makelogo ? "plane dumps" : "boot logo file");
     StatusCode result = -2;
@@ -181,29 +143,29 @@ TEST(MemoryLimits, HugeHeaderClaimsAreRefusedWithoutAllocatingForThem) {
     void (*patch)(std::vector<std::uint8_t>&);
     StatusCode expected;
   } kCases[] = {
-      {"width 0xFFFFFFFF", good, [](auto& f) { put32(f, 18, 0xFFFFFFFF); }, status::kTooLarge},
-      {"height 0xFFFFFFFF", good, [](auto& f) { put32(f, 22, 0xFFFFFFFF); }, status::kTooLarge},
+      {"width 0xFFFFFFFF", good, [](auto& f) { storeU32(f, 18, 0xFFFFFFFF); }, status::kTooLarge},
+      {"height 0xFFFFFFFF", good, [](auto& f) { storeU32(f, 22, 0xFFFFFFFF); }, status::kTooLarge},
       {"both 0x7FFFFFFF", good,
        [](auto& f) {
-         put32(f, 18, 0x7FFFFFFF);
-         put32(f, 22, 0x7FFFFFFF);
+         storeU32(f, 18, 0x7FFFFFFF);
+         storeU32(f, 22, 0x7FFFFFFF);
        },
        status::kTooLarge},
       {"core width and height 0xFFFF", core,
        [](auto& f) {
-         put16(f, 18, 0xFFFF);
-         put16(f, 20, 0xFFFF);
+         storeU16(f, 18, 0xFFFF);
+         storeU16(f, 20, 0xFFFF);
        },
        status::kTooLarge},
       // The palette is sought four gigabytes further on, past the end of the file.
-      {"header size 0xFFFFFFF0", good, [](auto& f) { put32(f, 14, 0xFFFFFFF0); },
+      {"header size 0xFFFFFFF0", good, [](auto& f) { storeU32(f, 14, 0xFFFFFFF0); },
        status::kEndOfFile},
-      {"data offset 0xFFFFFFFF", good, [](auto& f) { put32(f, 10, 0xFFFFFFFF); },
+      {"data offset 0xFFFFFFFF", good, [](auto& f) { storeU32(f, 10, 0xFFFFFFFF); },
        status::kEndOfFile},
-      {"bits per pixel 0xFFFF", good, [](auto& f) { put16(f, 28, 0xFFFF); },
+      {"bits per pixel 0xFFFF", good, [](auto& f) { storeU16(f, 28, 0xFFFF); },
        status::kTooManyColours},
-      {"planes 0xFFFF", good, [](auto& f) { put16(f, 26, 0xFFFF); }, status::kTooManyPlanes},
-      {"file size 0xFFFFFFFF", good, [](auto& f) { put32(f, 2, 0xFFFFFFFF); }, status::kOk},
+      {"planes 0xFFFF", good, [](auto& f) { storeU16(f, 26, 0xFFFF); }, status::kTooManyPlanes},
+      {"file size 0xFFFFFFFF", good, [](auto& f) { storeU32(f, 2, 0xFFFFFFFF); }, status::kOk},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -234,11 +196,11 @@ TEST(MemoryLimits, BootLogoClaimingHugePlanesIsRefusedWithoutAllocatingForIt) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     std::vector<std::uint8_t> file(32 + 4 * 2, 0);
-    put32(file, 0, c.offset0);
-    put32(file, 4, c.length0);
+    storeU32(file, 0, c.offset0);
+    storeU32(file, 4, c.length0);
     for (std::size_t n = 1; n < 4; ++n) {
-      put32(file, 8 * n, static_cast<std::uint32_t>(32 + 2 * n));
-      put32(file, 8 * n + 4, 2);
+      storeU32(file, 8 * n, static_cast<std::uint32_t>(32 + 2 * n));
+      storeU32(file, 8 * n + 4, 2);
     }
     bool read = true;
     const std::size_t peak = peakDuring([&] {

@@ -2,14 +2,11 @@
 
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
-namespace fs = std::filesystem;
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -46,32 +43,4 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   result.out = slurp(capture.file("out"));
   result.err = slurp(capture.file("err"));
   return result;
-}
-
-TempDir::TempDir() {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (;;) {
-    const fs::path candidate =
-        fs::temp_directory_path() / ("tarnwick-test-" + std::to_string(random()));
-    std::error_code error;
-    if (fs::create_directory(candidate, error)) {
-      path_ = candidate.string();
-      return;
-    }
-  }
-}
-
-TempDir::~TempDir() {
-  std::error_code error;
-  fs::remove_all(path_, error);
-}
-
-std::vector<std::string> TempDir::entries() const {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path_)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }

@@ -13,19 +13,3 @@ struct ProgramResult {
 // Runs `program` with `args` in directory `dir`, standard input empty.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir);
-
-// A fresh empty directory under the system's temporary directory, removed by the destructor.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  // Names of the entries in the directory, sorted.
-  std::vector<std::string> entries() const;
-
- private:
-  std::string path_;
-};

@@ -3,20 +3,17 @@
 #include <string>
 
 #include "logo/logo_planes.h"
+#include "writers/boot_logo_format.h"
 #include "writers/output_files.h"
 #include "writers/plane_encoder.h"
-
-namespace {
-constexpr std::size_t kDirectoryBytes = 32;
-}  // namespace
 
 ByteBuffer encodeBootLogo(const LogoPlanes& planes) {
   ByteBuffer file(kDirectoryBytes, 0);
   std::uint32_t offset = kDirectoryBytes;
   for (std::size_t n = 0; n < planes.planes.size(); ++n) {
     const auto length = static_cast<std::uint32_t>(encodePlane(planes.planes[n], file));
-    writeU32(file, 8 * n, offset);
-    writeU32(file, 8 * n + 4, length);
+    writeU32(file, kDirectoryEntryBytes * n, offset);
+    writeU32(file, kDirectoryEntryBytes * n + 4, length);
     offset += length;
   }
   return file;

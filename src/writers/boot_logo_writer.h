@@ -10,6 +10,5 @@ struct LogoPlanes;
 // on standard error (any earlier file of that name is left as it was).
 int writeBootLogo(const LogoPlanes& planes, const char* baseName);
 
-// The whole ".lgo" file: the 32-byte directory of offsets and lengths, then the four encoded
-// planes, plane 0 first.
+// The whole ".lgo" file, laid out as boot_logo_format.h describes.
 std::vector<std::uint8_t> encodeBootLogo(const LogoPlanes& planes);

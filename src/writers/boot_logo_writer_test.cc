@@ -8,14 +8,15 @@
 #include <system_error>
 #include <vector>
 
+#include "byte_order.h"
 #include "logo/logo_planes.h"
 #include "testing/bmp_fixture.h"
+#include "testing/logo_bytes.h"
+#include "testing/plane_decoder.h"
 #include "testing/run_program.h"
-#include "writers/plane_decoder_for_tests.h"
+#include "testing/temp_dir.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Planes whose encodings differ in length, so that a mixed-up offset shows.
 std::unique_ptr<LogoPlanes> samplePlanes() {
@@ -29,20 +30,14 @@ std::unique_ptr<LogoPlanes> samplePlanes() {
   return planes;
 }
 
-Bytes displayBytes(const Plane& plane) {
-  Bytes out;
-  for (std::size_t k = 0; k < kPlaneBytes; ++k) out.push_back(planeByte(plane, k));
-  return out;
-}
-
 TEST(EncodeBootLogoTest, DirectoryPointsAtEachDecodablePlane) {
   const auto planes = samplePlanes();
   const Bytes file = encodeBootLogo(*planes);
   ASSERT_GE(file.size(), 32u);
   std::uint32_t expectedOffset = 32;
   for (std::size_t n = 0; n < 4; ++n) {
-    const std::uint32_t offset = u32At(file, 8 * n);
-    const std::uint32_t length = u32At(file, 8 * n + 4);
+    const std::uint32_t offset = loadU32(file, 8 * n);
+    const std::uint32_t length = loadU32(file, 8 * n + 4);
     EXPECT_EQ(offset, expectedOffset) << "plane " << n;
     ASSERT_LE(static_cast<std::size_t>(offset) + length, file.size()) << "plane " << n;
     const DecodedPlane decoded = decodePlane(file.data() + offset, length);
@@ -59,8 +54,8 @@ TEST(EncodeBootLogoTest, BlankLogoIsFourMinimalPlanes) {
   const Bytes file = encodeBootLogo(*planes);
   EXPECT_EQ(file.size(), 32u + 4 * 455);
   for (std::size_t n = 0; n < 4; ++n) {
-    EXPECT_EQ(u32At(file, 8 * n), 32 + 455 * n);
-    EXPECT_EQ(u32At(file, 8 * n + 4), 455u);
+    EXPECT_EQ(loadU32(file, 8 * n), 32 + 455 * n);
+    EXPECT_EQ(loadU32(file, 8 * n + 4), 455u);
   }
 }
 

@@ -2,20 +2,7 @@
 
 #include <array>
 
-namespace {
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-// Writes the low `digits` hexadecimal digits of value, lowercase, most significant first.
-char* putHex(char* out, std::uint32_t value, int digits) {
-  for (int k = digits - 1; k >= 0; --k) {
-    out[k] = kHexDigits[value & 0xF];
-    value >>= 4;
-  }
-  return out + digits;
-}
-
-}  // namespace
+#include "hex.h"
 
 // Formatted by hand: a formatted-print call per line cost twenty times the rest of the run.
 std::vector<std::uint8_t> formatMakelogoDump(const Plane& plane) {

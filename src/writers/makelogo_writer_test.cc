@@ -11,6 +11,7 @@
 #include "logo/logo_planes.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
+#include "testing/temp_dir.h"
 #include "writers/makelogo_dump.h"
 
 namespace {

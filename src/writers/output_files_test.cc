@@ -17,6 +17,7 @@
 
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
+#include "testing/temp_dir.h"
 #include "writers/platform_files.h"
 
 namespace {

@@ -1,8 +1,10 @@
 #include "writers/plane_encoder.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+
+#include "byte_order.h"
+#include "writers/boot_logo_format.h"
 
 namespace {
 
@@ -22,81 +24,45 @@ std::size_t runEnd(const std::uint8_t* bytes, std::size_t i, std::size_t count) 
   return j;
 }
 
-// Gathers packets in a block of its own and appends it to the output when full: a capacity check
-// per byte, as push_back makes, costs more than finding the runs.
-class PacketWriter {
- public:
-  explicit PacketWriter(ByteBuffer& out) : out_(out) {}
-  PacketWriter(const PacketWriter&) = delete;
-  PacketWriter& operator=(const PacketWriter&) = delete;
-
-  // Literal packets for n bytes: 63 to a packet, then the rest.
-  void literals(const std::uint8_t* bytes, std::size_t n) {
-    while (n > 0) {
-      const std::size_t chunk = std::min(n, kMaxLiteral);
-      makeRoom(chunk + 1);
-      block_[used_] = static_cast<std::uint8_t>(4 * chunk);
-      std::memcpy(&block_[used_ + 1], bytes, chunk);
-      used_ += chunk + 1;
-      bytes += chunk;
-      n -= chunk;
-    }
+// Literal packets for n bytes: 63 to a packet, then the rest.
+std::size_t emitLiterals(PacketStream& stream, const std::uint8_t* bytes, std::size_t n) {
+  std::size_t written = 0;
+  while (n > 0) {
+    const std::size_t chunk = std::min(n, kMaxLiteral);
+    written += emitLiteral(stream, bytes, chunk);
+    bytes += chunk;
+    n -= chunk;
   }
+  return written;
+}
 
-  void repeat(std::size_t n, std::uint8_t v) {
-    makeRoom(3);
-    block_[used_] = 0;
-    block_[used_ + 1] = static_cast<std::uint8_t>(n);
-    block_[used_ + 2] = v;
-    used_ += 3;
-  }
-
-  // Appends the end marker and everything still in the block; returns the bytes appended in all.
-  std::size_t finish() {
-    makeRoom(2);
-    block_[used_++] = 0;
-    block_[used_++] = 0;
-    flush();
-    return written_;
-  }
-
- private:
-  void makeRoom(std::size_t n) {
-    if (block_.size() - used_ < n) flush();
-  }
-
-  void flush() {
-    out_.insert(out_.end(), block_.data(), block_.data() + used_);
-    written_ += used_;
-    used_ = 0;
-  }
-
-  ByteBuffer& out_;
-  std::array<std::uint8_t, 4096> block_;
-  std::size_t used_ = 0;
-  std::size_t written_ = 0;
-};
+std::size_t emitEndMarker(PacketStream& stream) {
+  std::uint8_t* marker = stream.claim(2);
+  marker[0] = 0;
+  marker[1] = 0;
+  return 2;
+}
 
 }  // namespace
 
-std::size_t emitLiteral(ByteBuffer& out, const std::uint8_t* bytes, std::size_t n) {
-  out.push_back(static_cast<std::uint8_t>(4 * n));
-  out.insert(out.end(), bytes, bytes + n);
+std::size_t emitLiteral(PacketStream& stream, const std::uint8_t* bytes, std::size_t n) {
+  std::uint8_t* packet = stream.claim(n + 1);
+  packet[0] = static_cast<std::uint8_t>(4 * n);
+  std::memcpy(packet + 1, bytes, n);
   return n + 1;
 }
 
-std::size_t emitRepeat(ByteBuffer& out, std::size_t n, std::uint8_t v) {
-  out.push_back(0);
-  out.push_back(static_cast<std::uint8_t>(n));
-  out.push_back(v);
+std::size_t emitRepeat(PacketStream& stream, std::size_t n, std::uint8_t v) {
+  std::uint8_t* packet = stream.claim(3);
+  packet[0] = 0;
+  packet[1] = static_cast<std::uint8_t>(n);
+  packet[2] = v;
   return 3;
 }
 
 int writeU32(ByteBuffer& out, std::size_t at, std::uint32_t value) {
   if (at > out.size() || out.size() - at < 4) return -1;
-  for (std::size_t k = 0; k < 4; ++k) {
-    out[at + k] = static_cast<std::uint8_t>((value >> (8 * k)) & 0xFF);
-  }
+  storeU32(out.data() + at, value);
   return 0;
 }
 
@@ -106,24 +72,27 @@ int writeU32(ByteBuffer& out, std::size_t at, std::uint32_t value) {
 // a repeat packet or the end and then go out 63 to a packet, so they are always one stretch of
 // the input.
 std::size_t encodeBytes(const std::uint8_t* bytes, std::size_t count, ByteBuffer& out) {
-  PacketWriter packets(out);
+  PacketStream packets(out);
+  std::size_t written = 0;
   std::size_t literalStart = 0;
   for (std::size_t i = 0; i < count;) {
     const std::size_t end = runEnd(bytes, i, count);
     std::size_t length = end - i;
-    if (length >= 4) {
-      packets.literals(bytes + literalStart, i - literalStart);
-      for (; length >= kMaxRepeat; length -= kMaxRepeat) packets.repeat(kMaxRepeat, bytes[i]);
-      if (length >= 4) {
-        packets.repeat(length, bytes[i]);
+    if (length >= kMinRepeat) {
+      written += emitLiterals(packets, bytes + literalStart, i - literalStart);
+      for (; length >= kMaxRepeat; length -= kMaxRepeat) {
+        written += emitRepeat(packets, kMaxRepeat, bytes[i]);
+      }
+      if (length >= kMinRepeat) {
+        written += emitRepeat(packets, length, bytes[i]);
         length = 0;
       }
       literalStart = end - length;
     }
     i = end;
   }
-  packets.literals(bytes + literalStart, count - literalStart);
-  return packets.finish();
+  written += emitLiterals(packets, bytes + literalStart, count - literalStart);
+  return written + emitEndMarker(packets);
 }
 
 std::size_t encodePlane(const Plane& plane, ByteBuffer& out) {

@@ -10,11 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "writers/plane_decoder_for_tests.h"
+#include "testing/logo_bytes.h"
+#include "testing/plane_decoder.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 Bytes copies(std::size_t n, std::uint8_t v) {
   return Bytes(n, v);
@@ -32,12 +31,6 @@ Bytes slice(const Bytes& bytes, std::size_t from, std::size_t to) {
                bytes.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
-Bytes join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
 Bytes literal(const Bytes& data) {
   return join({{static_cast<std::uint8_t>(4 * data.size())}, data});
 }
@@ -47,6 +40,12 @@ Bytes repeat(std::uint8_t n, std::uint8_t v) {
 }
 
 const Bytes kEnd = {0x00, 0x00};
+
+Plane planeOf(const Bytes& display) {
+  Plane plane{};
+  for (std::size_t k = 0; k < kPlaneBytes; ++k) setPlaneByte(plane, k, display[k]);
+  return plane;
+}
 
 // A whole 38400-byte plane of one value: 150 full runs and one of 150.
 Bytes uniformPlaneEncoding(std::uint8_t v) {
@@ -107,11 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A plane ending in a run of 255 stops there; run under AddressSanitizer this also shows that no
 // byte beyond the plane is read.
 TEST(EncodePlaneTest, PlaneEndingInFullRun) {
-  Bytes display = join({alternating(kPlaneBytes - 255), copies(255, 0xAA)});
-  Plane plane{};
-  for (std::size_t w = 0; w < kPlaneWords; ++w) {
-    plane[w] = static_cast<std::uint16_t>(display[2 * w] << 8 | display[2 * w + 1]);
-  }
+  const Plane plane = planeOf(join({alternating(kPlaneBytes - 255), copies(255, 0xAA)}));
   Bytes out;
   const std::size_t written = encodePlane(plane, out);
   ASSERT_EQ(written, out.size());
@@ -158,10 +153,7 @@ TEST(EncodePlaneTest, RandomPlanesDecodeToTheirBytes) {
   std::mt19937 random(20240611);
   for (int round = 0; round < 200; ++round) {
     const Bytes display = randomDisplayBytes(random);
-    Plane plane{};
-    for (std::size_t w = 0; w < kPlaneWords; ++w) {
-      plane[w] = static_cast<std::uint16_t>(display[2 * w] << 8 | display[2 * w + 1]);
-    }
+    const Plane plane = planeOf(display);
     Bytes out;
     const std::size_t written = encodePlane(plane, out);
     ASSERT_EQ(written, out.size()) << "round " << round;
@@ -170,6 +162,24 @@ TEST(EncodePlaneTest, RandomPlanesDecodeToTheirBytes) {
     EXPECT_EQ(decoded.consumed, out.size()) << "round " << round;
     ASSERT_EQ(decoded.bytes, display) << "round " << round;
   }
+}
+
+// Packets are appended behind what the buffer holds, also when they outgrow the stream's block.
+TEST(PacketStreamTest, EmitsPacketsInOrder) {
+  Bytes out = {0xEE};
+  Bytes expected = out;
+  {
+    PacketStream stream(out);
+    const Bytes bytes = alternating(63);
+    for (int k = 0; k < 100; ++k) {
+      EXPECT_EQ(emitLiteral(stream, bytes.data(), 63), 64u);
+      EXPECT_EQ(emitRepeat(stream, 255, static_cast<std::uint8_t>(k)), 3u);
+      expected = join({expected, literal(bytes), repeat(255, static_cast<std::uint8_t>(k))});
+    }
+    EXPECT_EQ(emitLiteral(stream, bytes.data(), 1), 2u);
+    expected = join({expected, literal({bytes[0]})});
+  }
+  EXPECT_EQ(out, expected);
 }
 
 TEST(WriteU32Test, WritesLowestByteFirstInPlace) {

@@ -1,0 +1,15 @@
+// Reads a ".lgo" boot logo back into the screen it describes, refusing anything the boot display
+// might read differently from us.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "logo/logo_planes.h"
+#include "preview/input_defect.h"
+
+// Decodes a whole ".lgo" file held in memory. On success fills all four planes, sets the height to
+// 480 (the file does not say how many lines were meant to be shown) and returns true; otherwise
+// returns false with the first defect in `defect`, and `planes` holds nothing meaningful.
+bool readBootLogo(const std::uint8_t* data, std::size_t size, LogoPlanes& planes,
+                  InputDefect& defect);
