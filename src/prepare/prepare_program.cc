@@ -1,12 +1,10 @@
 #include "prepare/prepare_program.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <vector>
 
-#include "file_handle.h"
 #include "prepare/picture_source.h"
 #include "prepare/prepare.h"
 #include "writers/output_files.h"
@@ -112,33 +110,25 @@ int parseArguments(int argc, const char* const* argv, Arguments& args) {
   return kPrepareOk;
 }
 
-// Opening is tried here first so that a missing or unreadable file gets its own status and the
-// system's reason, apart from a file that opens but is no picture.
-int checkReadable(const std::string& name) {
-  errno = 0;
-  const FilePointer file(std::fopen(name.c_str(), "rb"));
-  if (!file) {
-    std::fprintf(stderr, "Error opening %s: %s\n", name.c_str(),
-                 lastSystemError().message().c_str());
+int failed(const std::string& name, const std::string& why, PictureFailure failure) {
+  if (failure == PictureFailure::kUnreadable) {
+    std::fprintf(stderr, "Error: %s: %s\n", name.c_str(), why.c_str());
     return kPrepareUnreadable;
   }
-  return kPrepareOk;
-}
-
-int defect(const std::string& name, const std::string& why) {
   std::fprintf(stderr, "Error in %s: %s\n", name.c_str(), why.c_str());
   return kPrepareDefective;
 }
 
 int prepare(const std::string& input, const std::string& output, const PrepareOptions& options) {
-  if (const int status = checkReadable(input); status != kPrepareOk) return status;
   // A decoder that scales while decoding must still cover the whole screen: the fitted size is
   // not known before the picture's own size is.
   const std::uint32_t boxWidth = 640;
   const std::uint32_t boxHeight = options.fullScreen ? 480 : 400;
   std::string error;
-  const std::unique_ptr<PictureSource> source = openPicture(input, boxWidth, boxHeight, error);
-  if (!source) return defect(input, error);
+  PictureFailure failure = PictureFailure::kDamaged;
+  const std::unique_ptr<PictureSource> source =
+      openPicture(input, boxWidth, boxHeight, error, failure);
+  if (!source) return failed(input, error, failure);
 
   std::uint32_t width = 0;
   std::uint32_t height = 0;
@@ -146,7 +136,7 @@ int prepare(const std::string& input, const std::string& output, const PrepareOp
   PictureFitter fitter(source->width(), source->height(), width, height, options.background);
   std::vector<std::uint8_t> row(std::size_t{source->width()} * 4);
   for (std::uint32_t y = 0; y < source->height(); ++y) {
-    if (!source->readRow(row.data())) return defect(input, source->error());
+    if (!source->readRow(row.data())) return failed(input, source->error(), source->failure());
     fitter.addRow(row.data());
   }
   const RgbImage fitted = fitter.finish();
