@@ -112,9 +112,11 @@ struct Weights {
   float w[3];
 };
 
-int nearestWeighted(const float* target, const Weights& weights) {
+int nearestWeighted(const float* target, const float* original, const Weights& weights) {
   const Palette& pal = palette();
   const Vec3 t = toOpponent(target);
+  static const float lumaPenalty = static_cast<float>(knob("TW_EDL", 0.0));
+  const float y0 = toOpponent(original).v[0];
   int best = 0;
   float bestDistance = 1e30f;
   for (int i = 0; i < kColours; ++i) {
@@ -123,6 +125,16 @@ int nearestWeighted(const float* target, const Weights& weights) {
       const float e = t.v[k] - pal.opponent[i].v[k];
       d += weights.w[k] * e * e;
     }
+    static const bool rgb = knob("TW_ED_RGB", 1) > 0;
+    if (rgb) {
+      d = 0;
+      for (int k = 0; k < 3; ++k) {
+        const float e = target[k] - pal.linear[i][k];
+        d += e * e;
+      }
+    }
+    const float dy = pal.opponent[i].v[0] - y0;
+    d += lumaPenalty * dy * dy;
     if (d < bestDistance) {
       bestDistance = d;
       best = i;
@@ -178,7 +190,7 @@ std::vector<std::uint8_t> diffuse(const std::vector<float>& linear, std::uint32_
         target[k] = in[k] + e;
         carried[k] = 0;
       }
-      const int chosen = nearestWeighted(target, choice);
+      const int chosen = nearestWeighted(target, in, choice);
       indices[y * w + x] = static_cast<std::uint8_t>(chosen);
       float e[3];
       for (int k = 0; k < 3; ++k) e[k] = target[k] - pal.linear[chosen][k];
@@ -207,37 +219,63 @@ std::vector<float> gaussian(double sigma) {
 
 // Direct binary search: visit each pixel and take the colour that most lowers the eye-filtered
 // error. The filtered error is kept as its correlation with the filter's autocorrelation (a
-// Gaussian of the filter's deviation times root two), so a trial costs three products.
+// Gaussian of the filter's deviation times root two), so a trial costs three products. The eye's
+// filter has a narrow part, kept at every pixel, and a broad part that holds the local mean
+// (without it, sparse dots in dark areas are dropped), kept on a coarse grid and interpolated.
 class Refiner {
  public:
   Refiner(const std::vector<float>& linear, std::uint32_t width, std::uint32_t height,
           std::vector<std::uint8_t>& indices)
       : width_(width), height_(height), indices_(indices) {
-    weights_ = {static_cast<float>(knob("TW_W0", 2.0)), static_cast<float>(knob("TW_W1", 56.0)),
-                static_cast<float>(knob("TW_W2", 6.0))};
-    const double sigmaL = knob("TW_SL", 1.3) * std::sqrt(2.0);
-    const double sigmaC = knob("TW_SC", 1.6) * std::sqrt(2.0);
-    kernels_[0] = gaussian(sigmaL);
-    kernels_[1] = gaussian(sigmaC);
+    const float weights[3] = {static_cast<float>(knob("TW_W0", 2.0)),
+                              static_cast<float>(knob("TW_W1", 56.0)),
+                              static_cast<float>(knob("TW_W2", 6.0))};
+    const float broadLuma = static_cast<float>(knob("TW_BL", 0.6));
+    const float broadChroma = static_cast<float>(knob("TW_BC", 0.2));
+    const float broadWeights[3] = {broadLuma * weights[0], broadChroma * weights[1],
+                                   broadChroma * weights[2]};
+    kernels_[0] = gaussian(knob("TW_SL", 1.3) * std::sqrt(2.0));
+    kernels_[1] = gaussian(knob("TW_SC", 1.6) * std::sqrt(2.0));
     radius_[0] = static_cast<int>(kernels_[0].size() / 2);
     radius_[1] = static_cast<int>(kernels_[1].size() / 2);
     pad_ = static_cast<std::size_t>(std::max(radius_[0], radius_[1]));
     stride_ = width_ + 2 * pad_;
-    for (int k = 0; k < 3; ++k) {
-      correlation_[k].assign(stride_ * (height_ + 2 * pad_), 0.0f);
+    for (int k = 0; k < 3; ++k) correlation_[k].assign(stride_ * (height_ + 2 * pad_), 0.0f);
+
+    useBroad_ = broadLuma > 0 || broadChroma > 0;
+    const float pointWeights[3] = {static_cast<float>(knob("TW_PL", 0.0)),
+                                   static_cast<float>(knob("TW_PC", 0.0) * weights[1] / weights[0]),
+                                   static_cast<float>(knob("TW_PC", 0.0) * weights[2] / weights[0])};
+    usePoint_ = pointWeights[0] > 0 || pointWeights[1] > 0;
+    for (int k = 0; k < 3; ++k) twicePointWeight_[k] = 2 * pointWeights[k];
+    if (usePoint_) {
+      for (int k = 0; k < 3; ++k) {
+        input_[k].resize(std::size_t{width} * height);
+        for (std::size_t p = 0; p < input_[k].size(); ++p) input_[k][p] = toOpponent(&linear[3 * p]).v[k];
+      }
     }
+    step_ = static_cast<std::size_t>(knob("TW_GS", 4));
+    broadSigma_ = knob("TW_SB", 4.0) * std::sqrt(2.0);
+    broadRadius_ = static_cast<long>(std::ceil(3 * broadSigma_));
+    gridWidth_ = (width_ + step_ - 1) / step_ + 1;
+    gridHeight_ = (height_ + step_ - 1) / step_ + 1;
+
     const Palette& pal = palette();
     for (int i = 0; i < kColours; ++i) {
       for (int j = 0; j < kColours; ++j) {
         float self = 0;
         for (int k = 0; k < 3; ++k) {
           const float d = pal.opponent[j].v[k] - pal.opponent[i].v[k];
-          step_[i][j].v[k] = d;
-          twiceWeighted_[i][j].v[k] = 2 * weights_[k] * d;
-          self += weights_[k] * d * d;  // the autocorrelation's peak is 1
+          change_[i][j].v[k] = d;
+          // Both autocorrelations peak at 1.
+          self += (weights[k] + (useBroad_ ? broadWeights[k] : 0) + pointWeights[k]) * d * d;
         }
         selfCost_[i][j] = self;
       }
+    }
+    for (int k = 0; k < 3; ++k) {
+      twiceWeight_[k] = 2 * weights[k];
+      twiceBroadWeight_[k] = 2 * broadWeights[k];
     }
     initialise(linear);
   }
@@ -245,34 +283,35 @@ class Refiner {
   // One sweep over the picture; the number of pixels changed.
   std::size_t sweep() {
     std::size_t changed = 0;
-    const bool broad = broadWeight_[0] > 0 || broadWeight_[1] > 0;
-    if (broad) computeBroad();
     for (std::size_t y = 0; y < height_; ++y) {
       for (std::size_t x = 0; x < width_; ++x) {
         const std::size_t at = (y + pad_) * stride_ + x + pad_;
-        const float c0 = correlation_[0][at], c1 = correlation_[1][at], c2 = correlation_[2][at];
+        float u[3];
+        for (int k = 0; k < 3; ++k) u[k] = twiceWeight_[k] * correlation_[k][at];
+        if (usePoint_) {
+          const std::size_t q = y * width_ + x;
+          const Vec3& o = palette().opponent[indices_[q]];
+          for (int k = 0; k < 3; ++k) u[k] += twicePointWeight_[k] * (o.v[k] - input_[k][q]);
+        }
+        if (useBroad_) {
+          float b[3];
+          broadAt(x, y, b);
+          for (int k = 0; k < 3; ++k) u[k] += twiceBroadWeight_[k] * b[k];
+        }
         std::uint8_t& index = indices_[y * width_ + x];
         const int current = index;
         int best = current;
         float bestGain = -1e-9f;
         for (int j = 0; j < kColours; ++j) {
-          if (j == current) continue;
-          const Vec3& t = twiceWeighted_[current][j];
-          float gain = selfCost_[current][j] + t.v[0] * c0 + t.v[1] * c1 + t.v[2] * c2;
-          if (broad) {
-            const std::size_t q = y * width_ + x;
-            const Vec3& dd = step_[current][j];
-            gain += broadWeight_[0] * (2 * dd.v[0] * broad_[0][q] + dd.v[0] * dd.v[0]) +
-                    broadWeight_[1] * (2 * dd.v[1] * broad_[1][q] + dd.v[1] * dd.v[1] +
-                                       2 * dd.v[2] * broad_[2][q] + dd.v[2] * dd.v[2]);
-          }
-          if (gain < bestGain) {
+          const Vec3& d = change_[current][j];
+          const float gain = selfCost_[current][j] + d.v[0] * u[0] + d.v[1] * u[1] + d.v[2] * u[2];
+          if (j != current && gain < bestGain) {
             bestGain = gain;
             best = j;
           }
         }
         if (best != current) {
-          apply(x, y, step_[current][best]);
+          apply(x, y, change_[current][best]);
           index = static_cast<std::uint8_t>(best);
           ++changed;
         }
@@ -282,86 +321,90 @@ class Refiner {
   }
 
  private:
-  void computeBroad() {
-    const Palette& pal = palette();
-    for (int k = 0; k < 3; ++k) {
-      std::vector<float>& out = broad_[k];
-      out.resize(width_ * height_);
-      for (std::size_t p = 0; p < width_ * height_; ++p) {
-        out[p] = pal.opponent[indices_[p]].v[k] - input_[k][p];
-      }
-      blur(out, broadKernel_);
-    }
-  }
-
-  void blur(std::vector<float>& data, const std::vector<float>& g) const {
-    const long r = static_cast<long>(g.size() / 2);
-    std::vector<float> tmp(data.size());
-    for (std::size_t y = 0; y < height_; ++y) {
-      for (std::size_t x = 0; x < width_; ++x) {
-        float s = 0;
-        for (long d = -r; d <= r; ++d) {
-          const long nx = static_cast<long>(x) + d;
-          if (nx < 0 || nx >= static_cast<long>(width_)) continue;
-          s += g[static_cast<std::size_t>(d + r)] * data[y * width_ + static_cast<std::size_t>(nx)];
-        }
-        tmp[y * width_ + x] = s;
-      }
-    }
-    for (std::size_t y = 0; y < height_; ++y) {
-      for (std::size_t x = 0; x < width_; ++x) {
-        float s = 0;
-        for (long d = -r; d <= r; ++d) {
-          const long ny = static_cast<long>(y) + d;
-          if (ny < 0 || ny >= static_cast<long>(height_)) continue;
-          s += g[static_cast<std::size_t>(d + r)] * tmp[static_cast<std::size_t>(ny) * width_ + x];
-        }
-        data[y * width_ + x] = s;
-      }
-    }
-  }
-
   void initialise(const std::vector<float>& linear) {
-    broadWeight_[0] = static_cast<float>(knob("TW_BL", 0.0) * weights_[0]);
-    broadWeight_[1] = static_cast<float>(knob("TW_BC", 0.0));
-    broadKernel_ = gaussian(knob("TW_SB", 4.0) * std::sqrt(2.0));
-    for (int k = 0; k < 3; ++k) {
-      input_[k].resize(width_ * height_);
-      for (std::size_t p = 0; p < width_ * height_; ++p) input_[k][p] = toOpponent(&linear[3 * p]).v[k];
-    }
     const Palette& pal = palette();
-    // Error in each opponent channel, then blurred by rows and by columns.
-    std::vector<float> error(width_ * height_);
-    std::vector<float> rowPass(width_ * height_);
+    const std::size_t count = width_ * height_;
+    std::vector<float> error(count);
+    std::vector<float> rowPass(count);
+    const std::vector<float> broadKernel = gaussian(broadSigma_);
     for (int k = 0; k < 3; ++k) {
-      for (std::size_t p = 0; p < width_ * height_; ++p) {
-        const Vec3 in = toOpponent(&linear[3 * p]);
-        error[p] = pal.opponent[indices_[p]].v[k] - in.v[k];
+      for (std::size_t p = 0; p < count; ++p) {
+        error[p] = pal.opponent[indices_[p]].v[k] - toOpponent(&linear[3 * p]).v[k];
       }
       const std::vector<float>& g = kernels_[k == 0 ? 0 : 1];
       const long r = radius_[k == 0 ? 0 : 1];
       for (std::size_t y = 0; y < height_; ++y) {
         for (std::size_t x = 0; x < width_; ++x) {
-          float s = 0;
-          for (long d = -r; d <= r; ++d) {
-            const long nx = static_cast<long>(x) + d;
-            if (nx < 0 || nx >= static_cast<long>(width_)) continue;
-            s += g[static_cast<std::size_t>(d + r)] * error[y * width_ + static_cast<std::size_t>(nx)];
-          }
-          rowPass[y * width_ + x] = s;
+          rowPass[y * width_ + x] = rowSum(error, g, r, x, y);
         }
       }
       for (std::size_t y = 0; y < height_; ++y) {
         for (std::size_t x = 0; x < width_; ++x) {
-          float s = 0;
-          for (long d = -r; d <= r; ++d) {
-            const long ny = static_cast<long>(y) + d;
-            if (ny < 0 || ny >= static_cast<long>(height_)) continue;
-            s += g[static_cast<std::size_t>(d + r)] * rowPass[static_cast<std::size_t>(ny) * width_ + x];
-          }
-          correlation_[k][(y + pad_) * stride_ + x + pad_] = s;
+          correlation_[k][(y + pad_) * stride_ + x + pad_] = columnSum(rowPass, g, r, x, y);
         }
       }
+      if (!useBroad_) continue;
+      // The broad part only at the grid's nodes.
+      broad_[k].assign(gridWidth_ * gridHeight_, 0.0f);
+      std::vector<float> nodesRow(gridWidth_ * height_);
+      for (std::size_t y = 0; y < height_; ++y) {
+        for (std::size_t gx = 0; gx < gridWidth_; ++gx) {
+          nodesRow[y * gridWidth_ + gx] = rowSumAt(error, broadKernel, broadRadius_, static_cast<long>(gx * step_), y);
+        }
+      }
+      for (std::size_t gy = 0; gy < gridHeight_; ++gy) {
+        for (std::size_t gx = 0; gx < gridWidth_; ++gx) {
+          float s = 0;
+          const long cy = static_cast<long>(gy * step_);
+          for (long d = -broadRadius_; d <= broadRadius_; ++d) {
+            const long ny = cy + d;
+            if (ny < 0 || ny >= static_cast<long>(height_)) continue;
+            s += broadKernel[static_cast<std::size_t>(d + broadRadius_)] *
+                 nodesRow[static_cast<std::size_t>(ny) * gridWidth_ + gx];
+          }
+          broad_[k][gy * gridWidth_ + gx] = s;
+        }
+      }
+    }
+  }
+
+  float rowSum(const std::vector<float>& data, const std::vector<float>& g, long r, std::size_t x,
+               std::size_t y) const {
+    return rowSumAt(data, g, r, static_cast<long>(x), y);
+  }
+
+  float rowSumAt(const std::vector<float>& data, const std::vector<float>& g, long r, long x,
+                 std::size_t y) const {
+    float s = 0;
+    for (long d = -r; d <= r; ++d) {
+      const long nx = x + d;
+      if (nx < 0 || nx >= static_cast<long>(width_)) continue;
+      s += g[static_cast<std::size_t>(d + r)] * data[y * width_ + static_cast<std::size_t>(nx)];
+    }
+    return s;
+  }
+
+  float columnSum(const std::vector<float>& data, const std::vector<float>& g, long r,
+                  std::size_t x, std::size_t y) const {
+    float s = 0;
+    for (long d = -r; d <= r; ++d) {
+      const long ny = static_cast<long>(y) + d;
+      if (ny < 0 || ny >= static_cast<long>(height_)) continue;
+      s += g[static_cast<std::size_t>(d + r)] * data[static_cast<std::size_t>(ny) * width_ + x];
+    }
+    return s;
+  }
+
+  void broadAt(std::size_t x, std::size_t y, float* out) const {
+    const std::size_t gx = x / step_, gy = y / step_;
+    const float fx = static_cast<float>(x - gx * step_) / static_cast<float>(step_);
+    const float fy = static_cast<float>(y - gy * step_) / static_cast<float>(step_);
+    const std::size_t a = gy * gridWidth_ + gx;
+    for (int k = 0; k < 3; ++k) {
+      const std::vector<float>& b = broad_[k];
+      const float top = b[a] + fx * (b[a + 1] - b[a]);
+      const float bottom = b[a + gridWidth_] + fx * (b[a + gridWidth_ + 1] - b[a + gridWidth_]);
+      out[k] = top + fy * (bottom - top);
     }
   }
 
@@ -370,10 +413,8 @@ class Refiner {
       const std::vector<float>& g = kernels_[which];
       const long r = radius_[which];
       for (long dy = -r; dy <= r; ++dy) {
-        const long ny = static_cast<long>(y) + dy;
-        if (ny < 0 || ny >= static_cast<long>(height_)) continue;
         const float gy = g[static_cast<std::size_t>(dy + r)];
-        const std::size_t row = (static_cast<std::size_t>(ny) + pad_) * stride_ + x + pad_;
+        const std::size_t row = (static_cast<std::size_t>(static_cast<long>(y + pad_) + dy)) * stride_ + x + pad_;
         if (which == 0) {
           float* c = &correlation_[0][row];
           const float a = gy * d.v[0];
@@ -390,21 +431,47 @@ class Refiner {
         }
       }
     }
+    if (!useBroad_) return;
+    const long xl = static_cast<long>(x), yl = static_cast<long>(y), s = static_cast<long>(step_);
+    const long gx0 = std::max(0L, (xl - broadRadius_ + s - 1) / s);
+    const long gx1 = std::min(static_cast<long>(gridWidth_) - 1, (xl + broadRadius_) / s);
+    const long gy0 = std::max(0L, (yl - broadRadius_ + s - 1) / s);
+    const long gy1 = std::min(static_cast<long>(gridHeight_) - 1, (yl + broadRadius_) / s);
+    const double inv = -0.5 / (broadSigma_ * broadSigma_);
+    float wx[64];
+    for (long gx = gx0; gx <= gx1 && gx - gx0 < 64; ++gx) {
+      const double dx = static_cast<double>(gx * s - xl);
+      wx[gx - gx0] = static_cast<float>(std::exp(inv * dx * dx));
+    }
+    for (long gy = gy0; gy <= gy1; ++gy) {
+      const double dy = static_cast<double>(gy * s - yl);
+      const float wy = static_cast<float>(std::exp(inv * dy * dy));
+      const std::size_t rowStart = static_cast<std::size_t>(gy) * gridWidth_;
+      for (int k = 0; k < 3; ++k) {
+        const float a = wy * d.v[k];
+        float* b = &broad_[k][rowStart];
+        for (long gx = gx0; gx <= gx1 && gx - gx0 < 64; ++gx) b[gx] += a * wx[gx - gx0];
+      }
+    }
   }
 
   std::size_t width_, height_;
   std::vector<std::uint8_t>& indices_;
-  std::array<float, 3> weights_{};
   std::vector<float> kernels_[2];
   int radius_[2]{};
   std::size_t pad_ = 0, stride_ = 0;
   std::vector<float> correlation_[3];
-  Vec3 step_[kColours][kColours]{};
-  Vec3 twiceWeighted_[kColours][kColours]{};
-  float selfCost_[kColours][kColours]{};
-  float broadWeight_[2]{};
-  std::vector<float> broadKernel_;
+  bool useBroad_ = false;
+  std::size_t step_ = 4, gridWidth_ = 0, gridHeight_ = 0;
+  double broadSigma_ = 0;
+  long broadRadius_ = 0;
   std::vector<float> broad_[3];
+  Vec3 change_[kColours][kColours]{};
+  float selfCost_[kColours][kColours]{};
+  float twiceWeight_[3]{};
+  float twiceBroadWeight_[3]{};
+  bool usePoint_ = false;
+  float twicePointWeight_[3]{};
   std::vector<float> input_[3];
 };
 
