@@ -73,7 +73,7 @@ bool PngDecoder::checkHeaderSize() {
   // The size is checked before libpng reads on through the chunks that precede the data.
   std::uint8_t head[24];
   if (input_->read(head, sizeof head) != sizeof head) return fail("PNG: premature end of data");
-  input_->stream().seekStart(0);
+  input_->seek(0);
   if (std::memcmp(head + 12, "IHDR", 4) != 0) return fail("PNG: IHDR chunk missing");
   return checkSize("PNG", png_get_uint_32(head + 16), png_get_uint_32(head + 20));
 }
