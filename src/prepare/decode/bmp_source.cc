@@ -256,7 +256,7 @@ bool BmpDecoder::decodeRle(const DecodeRequest& request) {
   };
   input_->seek(pixelOffset_);
   std::uint8_t pair[2];
-  std::uint8_t literal[128];
+  std::uint8_t literal[256];  // up to 255 pixels, padded to an even count
   // Only the end-of-picture code ends the data, so that a cut file is never taken as whole.
   for (;;) {
     if (input_->read(pair, 2) != 2)
