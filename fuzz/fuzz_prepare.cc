@@ -12,6 +12,9 @@
 
 // Pictures of more pixels are refused unread, not decoded: each run stays quick.
 constexpr std::uint64_t kMostPixelsDecoded = std::uint64_t{1} << 21;
+// The refining colour reduction takes seconds on a whole screen under the sanitizers; larger
+// results are reduced to nearest colours, the decoders being what arbitrary bytes exercise.
+constexpr std::uint64_t kMostPixelsRefined = std::uint64_t{1} << 16;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   PrepareOptions options;
@@ -49,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const RgbImage fitted = fitter.finish();
   fuzzCheck(fitted.width == fittedWidth && fitted.height == fittedHeight, "the fitted size");
+  if (std::uint64_t{fittedWidth} * fittedHeight > kMostPixelsRefined) {
+    options.dither = DitherMethod::kNone;
+  }
   const std::vector<std::uint8_t> bmp =
       encodePreparedBitmap(reduceColours(fitted, options.dither), fitted.width, fitted.height);
 
