@@ -62,6 +62,7 @@ def main():
     write_png(folder / "png-10000x10000-interlaced.png", big, True)
     write_png(folder / "png-2800x2800-interlaced.png", big[:2800, :2800], True)
     write_png_header_only(folder / "png-12000x9000-refused.png", 12000, 9000)
+    Image.fromarray(big[:6000, :6000]).save(folder / "bmp-6000x6000.bmp")
     Image.fromarray(big).convert("P", palette=Image.ADAPTIVE, colors=256).save(
         folder / "gif-10000x10000.gif", interlace=False)
     Image.fromarray(big[:5000, :5000]).convert("P", palette=Image.ADAPTIVE, colors=256).save(

@@ -144,6 +144,16 @@ TEST(JpegDamage, FailsInsteadOfDeliveringGreyRows) {
   EXPECT_EQ(decoded.error, "JPEG: premature end of data");
 }
 
+// Stray bytes between markers, which some cameras write, lose no picture data.
+TEST(JpegDamage, StrayBytesBeforeAMarkerAreTolerated) {
+  Bytes file = makeJpeg(blocks(3));
+  ASSERT_EQ(file[file.size() - 2], 0xFF);
+  file.insert(file.end() - 2, {0x12, 0x34, 0x56});
+  const Decoded decoded = decodeAll(file);
+  ASSERT_TRUE(decoded.ok) << decoded.error;
+  expectBlock(decoded, 2, 1, 5, 3);
+}
+
 TEST(JpegMemory, AProgressivePictureBeyondTheLimitFailsCleanly) {
   JpegSpec spec = blocks(3);
   spec.progressive = true;
