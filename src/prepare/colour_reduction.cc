@@ -264,14 +264,14 @@ class Refiner {
     const Palette& pal = palette();
     for (int i = 0; i < kColours; ++i) {
       for (int j = 0; j < kColours; ++j) {
-        float self = 0;
+        Moves& m = moves_[i];
+        m.self[j] = 0;
         for (int k = 0; k < 3; ++k) {
           const float d = pal.opponent[j].v[k] - pal.opponent[i].v[k];
-          change_[i][j].v[k] = d;
-          self += (kChannelWeight[k] + kBroadWeight[k] + kPointWeight[k]) * d *
-                  d;  // both autocorrelations peak at 1
+          m.step[k][j] = d;
+          // Both autocorrelations peak at 1.
+          m.self[j] += (kChannelWeight[k] + kBroadWeight[k] + kPointWeight[k]) * d * d;
         }
-        selfCost_[i][j] = self;
       }
     }
     initialise(linear);
@@ -289,22 +289,25 @@ class Refiner {
         }
         std::uint8_t& index = indices_[y * width_ + x];
         const int current = index;
-        const Vec3& now = palette().opponent[current];
+        const Vec3& now = palette_.opponent[current];
         for (std::size_t k = 1; k < 3; ++k) {
           u[k] += 2 * kPointWeight[k] * (now.v[k] - input_[k][y * width_ + x]);
+        }
+        const Moves& m = moves_[current];
+        float gains[kColours];
+        for (int j = 0; j < kColours; ++j) {
+          gains[j] = m.self[j] + m.step[0][j] * u[0] + m.step[1][j] * u[1] + m.step[2][j] * u[2];
         }
         int best = current;
         float bestGain = 0;
         for (int j = 0; j < kColours; ++j) {
-          const Vec3& d = change_[current][j];
-          const float gain = selfCost_[current][j] + d.v[0] * u[0] + d.v[1] * u[1] + d.v[2] * u[2];
-          if (gain < bestGain) {
-            bestGain = gain;
+          if (gains[j] < bestGain) {
+            bestGain = gains[j];
             best = j;
           }
         }
         if (best != current) {
-          apply(x, y, change_[current][best]);
+          apply(x, y, {{m.step[0][best], m.step[1][best], m.step[2][best]}});
           index = static_cast<std::uint8_t>(best);
           ++changed;
         }
@@ -363,8 +366,7 @@ class Refiner {
 
   void apply(std::size_t x, std::size_t y, const Vec3& d) {
     addKernel(narrow_[0], x, y, lumaKernel_, d.v[0]);
-    addKernel(narrow_[1], x, y, chromaKernel_, d.v[1]);
-    addKernel(narrow_[2], x, y, chromaKernel_, d.v[2]);
+    addKernels(narrow_[1], narrow_[2], x, y, chromaKernel_, d.v[1], d.v[2]);
 
     const std::size_t px = x % kBroadGridStep, py = y % kBroadGridStep;
     const long gx0 = static_cast<long>(x / kBroadGridStep) + broadFirst_[px];
@@ -394,17 +396,39 @@ class Refiner {
     }
   }
 
+  static void addKernels(Plane& first, Plane& second, std::size_t x, std::size_t y,
+                         const std::vector<float>& g, float amountFirst, float amountSecond) {
+    const long r = static_cast<long>(g.size() / 2);
+    const float* gx = g.data() + r;
+    for (long dy = -r; dy <= r; ++dy) {
+      const std::size_t row = static_cast<std::size_t>(static_cast<long>(y) + dy);
+      float* c1 = first.row(row) + x;
+      float* c2 = second.row(row) + x;
+      const float a1 = amountFirst * gx[dy], a2 = amountSecond * gx[dy];
+      for (long dx = -r; dx <= r; ++dx) {
+        c1[dx] += a1 * gx[dx];
+        c2[dx] += a2 * gx[dx];
+      }
+    }
+  }
+
   std::size_t width_, height_;
   std::vector<std::uint8_t>& indices_;
   std::vector<float> lumaKernel_, chromaKernel_, broadKernel_;
+  const Palette& palette_ = palette();
   std::vector<Plane> narrow_;
   std::array<std::vector<float>, 3> input_;
   std::size_t gridWidth_, gridHeight_;
   std::array<std::vector<float>, 3> broad_;
   std::array<std::vector<float>, kBroadGridStep> broadTaps_;
   std::array<long, kBroadGridStep> broadFirst_{};
-  Vec3 change_[kColours][kColours]{};
-  float selfCost_[kColours][kColours]{};
+  // From each colour to every other: the change in each channel and the cost of the change alone,
+  // laid out so that the sixteen trials run side by side.
+  struct Moves {
+    float step[3][kColours];
+    float self[kColours];
+  };
+  Moves moves_[kColours]{};
 };
 
 std::vector<std::uint8_t> dither(const RgbImage& image) {
