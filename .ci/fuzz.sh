@@ -7,15 +7,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build/ci-fuzz
 
-# The corpus script needs python3; clang++ brings libFuzzer and the sanitizers.
-need=()
-command -v clang++ >/dev/null 2>&1 || need+=(clang)
-command -v python3 >/dev/null 2>&1 || need+=(python3)
-if [ "${#need[@]}" -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${need[@]}"
-fi
+# clang++ brings libFuzzer and the sanitizers; the corpus script needs python3.
+scripts/install-deps build sanitize
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTARNWICK_FUZZ=ON -DBUILD_TESTING=OFF
 cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)"

@@ -1,8 +1,10 @@
 #include "app/driver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "app/options.h"
 #include "bitmap/bitmap_image.h"
@@ -11,6 +13,7 @@
 #include "logo/logo_planes.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_writer.h"
+#include "writers/output_files.h"
 
 namespace {
 
@@ -22,8 +25,9 @@ void printBanner() {
   std::printf("(C) Copyright The Tarnwick Authors %s.  All rights reserved.\n\n", kYear);
 }
 
-// Reports a load that did not succeed and leaves; returns only for a good image.
-void reportLoadStatus(StatusCode code) {
+// Reports a load that did not succeed and leaves; returns only for a good image. `readError` is
+// the system's reason when reading failed, 0 when the file simply ended.
+void reportLoadStatus(StatusCode code, int readError) {
   if (code == status::kOk) {
     std::printf("%s\n", "Read good data from source.\nWriting output files...");
     return;
@@ -32,21 +36,26 @@ void reportLoadStatus(StatusCode code) {
     std::printf("Error: %s\n", message);
   } else {
     std::printf("Error reading file rc=%d\n", static_cast<int>(code));
-    std::perror("Errno:");
+    if (readError != 0) {
+      errno = readError;
+      std::perror("Errno:");
+    } else {
+      std::fprintf(stderr, "Errno:: Unexpected end of file\n");
+    }
   }
   exitWithErrors(code);
 }
 
-}  // namespace
-
-void exitWithErrors(StatusCode status) {
-  std::printf("Exiting with errors.\n");
-  std::exit(status);
+// Called by the allocation that fails, wherever it is: nothing is thrown, so this works even
+// with no memory left for an exception.
+void reportOutOfMemory() {
+  abandonOutputFiles();
+  std::printf("Error: %s\n", statusMessage(status::kOutOfMemory));
+  exitWithErrors(status::kOutOfMemory);
 }
 
-int runTarnwick(int argc, const char* const* argv) {
-  printBanner();
-
+// The run after the banner.
+int convert(int argc, const char* const* argv) {
   const auto options = std::make_unique<CommandOptions>();
   parseCommandLine(*options, argc, argv);
   if (options->proceed == 0) {
@@ -65,12 +74,14 @@ int runTarnwick(int argc, const char* const* argv) {
 
   std::printf("Reading source file...\n");
   std::unique_ptr<BitmapImage> image;
+  errno = 0;
   {
     ByteStream stream(source.get());
     image = std::make_unique<BitmapImage>(stream);
   }
+  const int readError = std::ferror(source.get()) != 0 ? errno : 0;
   source.reset();
-  reportLoadStatus(image->status());
+  reportLoadStatus(image->status(), readError);
 
   auto planes = std::make_unique<LogoPlanes>();
   composeLogo(*planes, *image, options->background, options->hAlign, options->vAlign,
@@ -86,4 +97,17 @@ int runTarnwick(int argc, const char* const* argv) {
   image.reset();
   planes.reset();
   return 0;
+}
+
+}  // namespace
+
+void exitWithErrors(StatusCode status) {
+  std::printf("Exiting with errors.\n");
+  std::exit(status);
+}
+
+int runTarnwick(int argc, const char* const* argv) {
+  std::set_new_handler(reportOutOfMemory);
+  printBanner();
+  return convert(argc, argv);
 }

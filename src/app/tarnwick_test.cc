@@ -1,11 +1,17 @@
 // Runs the built converter as a user would and checks what it prints, where, and its status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/options.h"
@@ -162,11 +168,20 @@ TEST(Tarnwick, TruncatedPictureReportsAReadError) {
     const ProgramResult r = run(dir, {"cut.bmp"});
     EXPECT_EQ(r.status, 255) << c.length;
     EXPECT_EQ(r.out, kBanner + kReading + "Error reading file rc=-1\n" + kExiting);
-    // perror adds its own colon to the prefix.
-    EXPECT_EQ(r.err.rfind("Errno:: ", 0), 0U) << r.err;
-    EXPECT_EQ(r.err.back(), '\n');
+    // perror's colon after the prefix; the system has no reason for a file that simply ends.
+    EXPECT_EQ(r.err, "Errno:: Unexpected end of file\n");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"cut.bmp"});
   }
+}
+
+// Opening a directory succeeds; reading it does not, and the system says why.
+TEST(Tarnwick, DirectoryAsThePictureIsAReadError) {
+  TempDir dir;
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("pics.bmp")));
+  const ProgramResult r = run(dir, {"pics"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, kBanner + kReading + "Error reading file rc=-1\n" + kExiting);
+  EXPECT_EQ(r.err, "Errno:: " + std::make_error_code(std::errc::is_a_directory).message() + "\n");
 }
 
 TEST(Tarnwick, UnwritableOutputFailsAndLeavesNothing) {
@@ -283,6 +298,158 @@ TEST(Tarnwick, TopLeftBluePixelGivesTheExpectedLogo) {
   EXPECT_EQ(std::string(vr3.begin(), vr3.end()), dumpWithOneGroup(0, "0000"));
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"dot.bmp", "dot.lgo", "dot.vr0", "dot.vr1",
                                                      "dot.vr2", "dot.vr3"}));
+}
+
+// Runs of the same program started together on different pictures, all writing logo.vr0 to
+// logo.vr3: the pictures are named p1\logo.bmp and so on, whose base name is logo. Picture k is a
+// white line k pixels long, the same in every plane, so a set from one run has four equal dumps.
+TEST(Tarnwick, ConcurrentDumpRunsLeaveOneRunsWholeSet) {
+  constexpr int kRuns = 8;
+  constexpr int kRounds = 4;
+  TempDir dir;
+  std::vector<std::string> pictures;
+  for (int k = 1; k <= kRuns; ++k) {
+    BmpSpec spec = picture(k, 1, 4);
+    spec.indices.assign(static_cast<std::size_t>(k), 15);
+    pictures.push_back("p" + std::to_string(k) + "\\logo.bmp");
+    ASSERT_TRUE(writeFile(dir.file(pictures.back()), makeBmp(spec)));
+  }
+  std::vector<std::string> expected = pictures;
+  for (const char* dump : {"logo.vr0", "logo.vr1", "logo.vr2", "logo.vr3"}) {
+    expected.push_back(dump);
+  }
+  std::sort(expected.begin(), expected.end());
+  // Each run's status on a line of its own: "k status".
+  const std::string script =
+      "for k in $(seq 1 " + std::to_string(kRuns) +
+      "); do (\"$0\" \"p$k\\\\logo.bmp\" /M /HL /VT >/dev/null 2>&1; echo \"$k $?\") & done; wait";
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const ProgramResult r = runProgram("/bin/sh", {"-c", script, TARNWICK_BINARY}, dir.path());
+    std::string statuses = r.out;
+    int succeeded = 0;
+    for (std::size_t at = 0; (at = statuses.find(" 0\n", at)) != std::string::npos; ++at) {
+      ++succeeded;
+    }
+    EXPECT_EQ(succeeded, kRuns) << r.out << r.err;
+    EXPECT_EQ(dir.entries(), expected);
+    const std::vector<std::uint8_t> vr0 = readFile(dir.file("logo.vr0"));
+    for (const char* dump : {"logo.vr1", "logo.vr2", "logo.vr3"}) {
+      EXPECT_TRUE(readFile(dir.file(dump)) == vr0) << dump << " is from another run than logo.vr0";
+    }
+  }
+}
+
+// Starts `program` in `dir` with its output thrown away; the caller waits for it.
+pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& dir) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  if (chdir(dir.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout) ||
+      !std::freopen("/dev/null", "w", stderr)) {
+    _exit(127);
+  }
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+// A FIFO among the dumps holds the run on its open, after the other three temporaries are
+// written, until a signal ends it: the temporaries go, the older dumps stay as they were, and the
+// process ends by the signal.
+TEST(Tarnwick, SignalMidWriteLeavesNoTemporaries) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file("logo.bmp"), makeBmp(picture(4, 4))));
+    for (const char* old : {"logo.vr0", "logo.vr1", "logo.vr3"}) {
+      ASSERT_TRUE(writeFile(dir.file(old), {'o', 'l', 'd'}));
+    }
+    ASSERT_EQ(mkfifo(dir.file("logo.vr2").c_str(), 0600), 0);
+    const std::vector<std::string> before = dir.entries();
+    const pid_t child = startProgram(TARNWICK_BINARY, {"logo", "/M"}, dir.path());
+    ASSERT_GT(child, 0);
+    // Waits for the three temporaries: the run is then blocked opening the FIFO.
+    for (int wait = 0; wait < 1000 && dir.entries().size() < before.size() + 3; ++wait) {
+      usleep(5000);
+    }
+    EXPECT_EQ(dir.entries().size(), before.size() + 3);
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(dir.entries(), before);
+    for (const char* old : {"logo.vr0", "logo.vr1", "logo.vr3"}) {
+      EXPECT_EQ(readFile(dir.file(old)), (std::vector<std::uint8_t>{'o', 'l', 'd'})) << old;
+    }
+  }
+}
+
+// Outputs this user may not replace. Root may write any file, so as root the runs are made as
+// the user nobody, in a directory anyone may write.
+TEST(Tarnwick, OutputsThatMayNotBeReplacedAreLeftAlone) {
+  const bool root = geteuid() == 0;
+  const uid_t nobody = 65534;
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> olds;
+    std::string refused;
+    std::errc reason;
+    bool sticky;  // another user's file in a sticky directory: writable, but not replaceable
+  } kCases[] = {
+      {"read-only logo", {"logo"}, {"logo.lgo"}, "logo.lgo", std::errc::permission_denied, false},
+      {"read-only dump among old ones",
+       {"logo", "/M"},
+       {"logo.vr0", "logo.vr1", "logo.vr2", "logo.vr3"},
+       "logo.vr2",
+       std::errc::permission_denied,
+       false},
+      {"another user's dump in a sticky directory",
+       {"logo", "/M"},
+       {"logo.vr0", "logo.vr1", "logo.vr3"},
+       "logo.vr3",
+       std::errc::operation_not_permitted,
+       true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.sticky && !root) continue;  // making another user's file takes root
+    TempDir dir;
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), c.sticky ? fs::perms::all | fs::perms::sticky_bit : fs::perms::all);
+    ASSERT_TRUE(writeFile(dir.file("logo.bmp"), makeBmp(picture(4, 4))));
+    for (const std::string& name : c.olds) {
+      ASSERT_TRUE(writeFile(dir.file(name), old));
+      const bool refused = name == c.refused;
+      fs::permissions(dir.file(name),
+                      refused && !c.sticky
+                          ? fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read
+                          : fs::perms::all);
+      // In the sticky directory the others belong to the user who runs the program.
+      if (c.sticky && !refused) {
+        ASSERT_EQ(chown(dir.file(name).c_str(), nobody, nobody), 0);
+      }
+    }
+    std::vector<std::string> args = c.args;
+    std::string program = TARNWICK_BINARY;
+    if (root) {
+      args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+      program = "/usr/bin/setpriv";
+    }
+    const ProgramResult r = runProgram(program, args, dir.path());
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "Error writing output file " + c.refused + ": " +
+                         std::make_error_code(c.reason).message() + "\n");
+    std::vector<std::string> expected = c.olds;
+    expected.push_back("logo.bmp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.entries(), expected);
+    for (const std::string& name : c.olds) EXPECT_EQ(readFile(dir.file(name)), old) << name;
+  }
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ std::size_t ByteStream::buffered() const {
 bool ByteStream::fill() {
   if (file_ == nullptr) return false;
   if (!block_) {
-    block_.reset(new (std::nothrow) std::uint8_t[kBlockSize]);
-    if (!block_) return false;
+    // A failure here is running out of memory, not the end of the file.
+    block_.reset(new std::uint8_t[kBlockSize]);
   }
   if (!moveFileTo(position_)) return false;
   const std::size_t got = std::fread(block_.get(), 1, kBlockSize, file_);

@@ -7,12 +7,9 @@
 
 #include "prepare/picture_source.h"
 #include "prepare/prepare.h"
+#include "tarnwick_version.h"
 #include "writers/output_files.h"
 #include "writers/platform_files.h"
-
-#ifndef TARNWICK_VERSION
-#define TARNWICK_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -177,7 +174,7 @@ int runPrepare(int argc, const char* const* argv) {
     return kPrepareOk;
   }
   if (args.version) {
-    std::printf("tarnwick-prepare %s\n", TARNWICK_VERSION);
+    std::printf("tarnwick-prepare %s\n", kTarnwickVersion);
     return kPrepareOk;
   }
   if (args.names.empty()) return usageError("no input picture given");

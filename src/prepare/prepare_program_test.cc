@@ -11,6 +11,7 @@
 #include "bitmap/byte_stream.h"
 #include "bitmap/reference_palette.h"
 #include "prepare/decode/decoder_test_util.h"
+#include "tarnwick_version.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 
@@ -80,6 +81,13 @@ struct UsageCase {
   int status;
   std::string errorPart;
 };
+
+TEST(PrepareProgram, TellsItsVersion) {
+  TempDir dir;
+  const ProgramResult r = runProgram(kPrepare, {"--version"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("tarnwick-prepare ") + kTarnwickVersion + "\n");
+}
 
 TEST(PrepareProgram, UsageErrorsAndHelp) {
   TempDir dir;

@@ -5,14 +5,18 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "bitmap/reference_palette.h"
 #include "file_handle.h"
+#include "tarnwick_version.h"
 #include "writers/boot_logo_reader.h"
 #include "writers/makelogo_reader.h"
 #include "writers/output_files.h"
+#include "writers/platform_files.h"
 
 namespace {
 
@@ -35,6 +39,8 @@ constexpr std::array<std::uint32_t, 256> makeNibbleSpread() {
 }
 constexpr std::array<std::uint32_t, 256> kNibbleSpread = makeNibbleSpread();
 
+constexpr const char* kStandardOutputName = "-";
+
 constexpr const char* kUsage =
     "Usage: tarnwick-preview INPUT [OUTPUT]\n"
     "\n"
@@ -42,10 +48,13 @@ constexpr const char* kUsage =
     "INPUT is a .lgo boot logo file, or one of the MAKELOGO dumps .vr0 to .vr3, in\n"
     "which case all four dumps with the same base name are read. OUTPUT defaults to\n"
     "the input's name without directory and extension, followed by -preview.bmp,\n"
-    "in the current directory.\n"
+    "in the current directory; - writes it to standard output. An output that is\n"
+    "the same file as an input is refused.\n"
     "\n"
     "Exit statuses: 0 picture written, 1 usage error, 2 input cannot be opened or\n"
-    "read, 3 picture cannot be written, 4 defective input.\n";
+    "read, 3 picture cannot be written, 4 defective input, 5 out of memory.\n"
+    "\n"
+    "--version shows the program's version.\n";
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFF));
@@ -130,6 +139,14 @@ int loadDumps(const std::string& anyDump, LogoPlanes& planes) {
     return reportDefect(names[static_cast<std::size_t>(defect.plane)], defect);
   }
   return kPreviewOk;
+}
+
+// Called by the allocation that fails, wherever it is: nothing is thrown, so this works even
+// with no memory left for an exception.
+void reportOutOfMemory() {
+  abandonOutputFiles();
+  std::fprintf(stderr, "Error: Ran out of memory!\n");
+  std::exit(kPreviewOutOfMemory);
 }
 
 int usageError(const std::string& why) {
@@ -228,18 +245,40 @@ int loadPreviewInput(const std::string& input, LogoPlanes& planes) {
   return usageError(input + " is neither a .lgo file nor a .vr0 to .vr3 dump");
 }
 
+std::vector<std::string> previewInputNames(const std::string& input) {
+  switch (previewInputKind(input)) {
+    case PreviewInput::kBootLogo:
+      return {input};
+    case PreviewInput::kDumps: {
+      const std::array<std::string, 4> names = dumpSetNames(input);
+      return {names.begin(), names.end()};
+    }
+    case PreviewInput::kUnknown:
+      break;
+  }
+  return {};
+}
+
 const char* previewUsageText() {
   return kUsage;
 }
 
-int runPreview(int argc, const char* const* argv) {
+namespace {
+
+int runPreviewSteps(int argc, const char* const* argv) {
   bool help = argc < 2;
+  bool version = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     help = help || argument == "-h" || argument == "--help";
+    version = version || argument == "--version";
   }
   if (help) {
     std::printf("%s", kUsage);
+    return kPreviewOk;
+  }
+  if (version) {
+    std::printf("tarnwick-preview %s\n", kTarnwickVersion);
     return kPreviewOk;
   }
   for (int i = 1; i < argc; ++i) {
@@ -250,9 +289,30 @@ int runPreview(int argc, const char* const* argv) {
 
   const std::string input = argv[1];
   const std::string output = argc == 3 ? argv[2] : defaultPreviewName(input);
+  const bool toStandardOutput = output == kStandardOutputName;
+  if (!toStandardOutput) {
+    // Replacing an input would destroy the very logo the picture shows.
+    for (const std::string& name : previewInputNames(input)) {
+      if (sameFile(output.c_str(), name.c_str())) {
+        return usageError(output + " is the same file as the input " + name);
+      }
+    }
+  }
   const auto planes = std::make_unique<LogoPlanes>();
   if (const int status = loadPreviewInput(input, *planes); status != kPreviewOk) return status;
+  if (toStandardOutput) {
+    return writeToStandardOutput(renderPreview(*planes)) ? kPreviewOk : kPreviewWriteFailed;
+  }
   if (!writeOutputFiles({{output, renderPreview(*planes)}})) return kPreviewWriteFailed;
   std::printf("Wrote %s.\n", output.c_str());
   return kPreviewOk;
+}
+
+}  // namespace
+
+int runPreview(int argc, const char* const* argv) {
+  const std::new_handler previous = std::set_new_handler(reportOutOfMemory);
+  const int status = runPreviewSteps(argc, argv);
+  std::set_new_handler(previous);
+  return status;
 }

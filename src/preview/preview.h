@@ -16,6 +16,7 @@ constexpr int kPreviewUsageError = 1;
 constexpr int kPreviewUnreadable = 2;  // an input file cannot be opened or read
 constexpr int kPreviewWriteFailed = 3;
 constexpr int kPreviewDefective = 4;  // an input file is not a well-formed logo or dump
+constexpr int kPreviewOutOfMemory = 5;
 
 // No boot logo or dump comes near this; a larger file is refused unread.
 constexpr std::size_t kMaxInputBytes = std::size_t{1} << 20;
@@ -39,6 +40,10 @@ std::array<std::string, 4> dumpSetNames(const std::string& dumpName);
 // Reads the logo or the dump set named `input` into `planes`. Returns kPreviewOk, or prints one
 // line on standard error and returns kPreviewUnreadable or kPreviewDefective.
 int loadPreviewInput(const std::string& input, LogoPlanes& planes);
+
+// The files the run reads for `input`: the logo, or the four dumps of its set; none for a name
+// of another kind.
+std::vector<std::string> previewInputNames(const std::string& input);
 
 // The whole program on the process arguments; returns the exit status.
 int runPreview(int argc, const char* const* argv);

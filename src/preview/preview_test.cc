@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "bitmap/byte_stream.h"
 #include "bitmap/reference_palette.h"
 #include "logo/logo_planes.h"
+#include "tarnwick_version.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 #include "writers/boot_logo_writer.h"
@@ -195,6 +197,18 @@ TEST_F(RunPreviewTest, UsageOnRequest) {
   }
   EXPECT_EQ(std::string(previewUsageText()).rfind("Usage: tarnwick-preview INPUT [OUTPUT]\n", 0),
             0u);
+}
+
+TEST_F(RunPreviewTest, VersionOnRequest) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"--version", "missing.lgo"}}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, kPreviewOk);
+    EXPECT_EQ(r.out, std::string("tarnwick-preview ") + kTarnwickVersion + "\n");
+    EXPECT_EQ(r.err, "");
+  }
+  // Help wins over the version.
+  EXPECT_EQ(run({"--version", "--help"}).out, previewUsageText());
 }
 
 TEST_F(RunPreviewTest, UsageErrors) {
@@ -399,6 +413,68 @@ TEST_F(PreviewProgramTest, DefectLeavesNoPicture) {
   EXPECT_EQ(r.err, "Error in logo.lgo: byte offset " + std::to_string(logo.size() - 1) +
                        ": 1 byte follows plane 3's data, where the file should end\n");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"logo.lgo"});
+}
+
+// An output that is the same file as an input, by whatever name, is refused before anything is
+// read or written.
+TEST_F(RunPreviewTest, OutputThatIsAnInputIsRefused) {
+  writeLogo("logo.lgo");
+  writeDumps("logo");
+  namespace fs = std::filesystem;
+  fs::create_symlink("logo.lgo", dir.file("symbolic.bmp"));
+  fs::create_hard_link(dir.file("logo.vr3"), dir.file("hard.bmp"));
+  const std::vector<std::string> before = dir.entries();
+  const struct {
+    std::string input;
+    std::string output;
+    std::string same;  // the input the output is
+  } cases[] = {
+      {"logo.lgo", "logo.lgo", "logo.lgo"},     {"logo.lgo", "./logo.lgo", "logo.lgo"},
+      {"logo.lgo", "symbolic.bmp", "logo.lgo"}, {"logo.vr0", "hard.bmp", "logo.vr3"},
+      {"logo.vr0", "logo.vr2", "logo.vr2"},     {"logo.vr1", "logo.vr1", "logo.vr1"},
+  };
+  std::map<std::string, Bytes> contents;
+  for (const std::string& name : before) contents[name] = readFile(dir.file(name));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string output = dir.path() + "/" + c.output;
+    const Outcome r = run({dir.file(c.input), output});
+    EXPECT_EQ(r.status, kPreviewUsageError);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: " + output + " is the same file as the input " + dir.file(c.same) +
+                         "; tarnwick-preview --help tells the usage.\n");
+    EXPECT_EQ(dir.entries(), before);
+    for (const auto& [name, bytes] : contents) EXPECT_EQ(readFile(dir.file(name)), bytes) << name;
+  }
+}
+
+// "-" is standard output: the picture alone, with no other line there and no file made.
+TEST_F(PreviewProgramTest, DashWritesThePictureToStandardOutput) {
+  writeLogo("logo.lgo");
+  ProgramResult r = runBinary({"logo.lgo", "-"});
+  EXPECT_EQ(r.status, kPreviewOk) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(Bytes(r.out.begin(), r.out.end()) == renderPreview(*planes));
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"logo.lgo"});
+
+  r = runProgram("/bin/sh", {"-c", "\"$0\" logo.lgo - >/dev/full", TARNWICK_PREVIEW_BINARY},
+                 dir.path());
+  EXPECT_EQ(r.status, kPreviewWriteFailed);
+  EXPECT_EQ(r.err, "Error writing standard output: " +
+                       std::make_error_code(std::errc::no_space_on_device).message() + "\n");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"logo.lgo"});
+}
+
+// A picture named by a symbolic link replaces the link's target; the link stays.
+TEST_F(RunPreviewTest, OutputLinkIsFollowed) {
+  writeLogo("logo.lgo");
+  ASSERT_TRUE(writeFile(dir.file("old.bmp"), {'o', 'l', 'd'}));
+  std::filesystem::create_symlink("old.bmp", dir.file("link.bmp"));
+  const Outcome r = run({dir.file("logo.lgo"), dir.file("link.bmp")});
+  EXPECT_EQ(r.status, kPreviewOk) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.bmp")));
+  EXPECT_EQ(readFile(dir.file("old.bmp")), renderPreview(*planes));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.bmp", "logo.lgo", "old.bmp"}));
 }
 
 }  // namespace

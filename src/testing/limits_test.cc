@@ -3,9 +3,11 @@
 // files, and none holds more than a few megabytes.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "testing/bmp_fixture.h"
@@ -29,14 +31,19 @@ constexpr bool kSanitized = false;
 // pictures, planes and outputs of a few megabytes.
 constexpr int kAddressSpaceKiB = 16 * 1024;
 
-// Runs `program` as runProgram does, with its address space capped, so that any larger
-// allocation fails and the program ends with another status.
-ProgramResult runWithinLimit(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& dir) {
-  std::vector<std::string> shellArgs = {
-      "-c", "ulimit -v " + std::to_string(kAddressSpaceKiB) + " && exec \"$0\" \"$@\"", program};
+// Runs `program` as runProgram does, under the shell's `ulimit` with `limit` (say "-v 1024").
+ProgramResult runWithLimit(const std::string& limit, const std::string& program,
+                           const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> shellArgs = {"-c", "ulimit " + limit + " && exec \"$0\" \"$@\"",
+                                        program};
   shellArgs.insert(shellArgs.end(), args.begin(), args.end());
   return runProgram("/bin/sh", shellArgs, dir);
+}
+
+// With its address space capped, so that any larger allocation fails.
+ProgramResult runWithinLimit(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& dir) {
+  return runWithLimit("-v " + std::to_string(kAddressSpaceKiB), program, args, dir);
 }
 
 std::vector<std::uint8_t> largestPicture() {
@@ -128,6 +135,126 @@ TEST(Limits, ProgramsNeedNoMoreThanAFewMegabytes) {
     }
     const ProgramResult r = runWithinLimit(run.program, run.args, dir.path());
     EXPECT_EQ(r.status, run.status) << r.out << r.err;
+  }
+}
+
+const std::vector<std::uint8_t> kOld = {'o', 'l', 'd'};
+
+// Outputs that exist before the runs below, each holding kOld.
+const char* const kOldOutputs[] = {"big.lgo", "big.vr0", "big.vr1",
+                                   "big.vr2", "big.vr3", "out.bmp"};
+
+struct LimitedRun {
+  const char* program;
+  std::vector<std::string> args;
+  std::vector<std::string> outputs;
+  int failure;  // the status of a run that hits the limit, as the shell sees it
+  std::string message;
+};
+
+// A picture and a logo to read, and every output already there.
+void prepareLimitedRuns(const TempDir& dir) {
+  ASSERT_TRUE(writeFile(dir.file("big.bmp"), largestPicture()));
+  ASSERT_EQ(runProgram(TARNWICK_BINARY, {"big"}, dir.path()).status, 0);
+  std::filesystem::rename(dir.file("big.lgo"), dir.file("view.lgo"));
+  for (const char* name : kOldOutputs) ASSERT_TRUE(writeFile(dir.file(name), kOld));
+}
+
+// After a failed run every output still holds kOld; after a good one the run's outputs do not.
+// Either way nothing else is left behind, and the old contents are back for the next run.
+void expectOutputsAllOrNothing(const TempDir& dir, const LimitedRun& run, bool written) {
+  for (const std::string& name : run.outputs) {
+    EXPECT_EQ(readFile(dir.file(name)) == kOld, !written) << name;
+    ASSERT_TRUE(writeFile(dir.file(name), kOld));
+  }
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"big.bmp", "big.lgo", "big.vr0", "big.vr1",
+                                                     "big.vr2", "big.vr3", "out.bmp", "view.lgo"}));
+}
+
+const std::string kTarnwickFailure = "Exiting with errors.\n";
+
+std::vector<LimitedRun> limitedRuns(int tarnwickStatus, const std::string& tarnwickMessage,
+                                    int previewStatus, const std::string& previewMessage) {
+  return {
+      {TARNWICK_BINARY, {"big"}, {"big.lgo"}, tarnwickStatus, tarnwickMessage},
+      {TARNWICK_BINARY,
+       {"big", "/M"},
+       {"big.vr0", "big.vr1", "big.vr2", "big.vr3"},
+       tarnwickStatus,
+       tarnwickMessage},
+      {TARNWICK_PREVIEW_BINARY,
+       {"view.lgo", "out.bmp"},
+       {"out.bmp"},
+       previewStatus,
+       previewMessage},
+  };
+}
+
+// A file-size limit (as some systems report a full quota) is an ordinary write failure.
+TEST(Limits, FileSizeLimitIsAWriteFailure) {
+  TempDir dir;
+  prepareLimitedRuns(dir);
+  const std::vector<LimitedRun> runs = limitedRuns(3, "", 3, "");
+  const std::string reason = std::make_error_code(std::errc::file_too_large).message();
+  const char* const firstOutput[] = {"big.lgo", "big.vr0", "out.bmp"};
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const LimitedRun& run = runs[k];
+    SCOPED_TRACE(run.args.back());
+    const ProgramResult r = runWithLimit("-f 8", run.program, run.args, dir.path());
+    EXPECT_EQ(r.status, run.failure) << r.out << r.err;
+    EXPECT_EQ(r.err,
+              "Error writing output file " + std::string(firstOutput[k]) + ": " + reason + "\n");
+    expectOutputsAllOrNothing(dir, run, false);
+  }
+}
+
+// Address-space limits from too little to start the C library up to enough for each run: every
+// run either succeeds or ends in its out-of-memory status and message, with every output as it
+// was; none is aborted by an uncaught exception.
+TEST(Limits, RunningOutOfMemoryIsReportedAndChangesNothing) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers map far more than the programs need";
+  TempDir dir;
+  prepareLimitedRuns(dir);
+  const std::vector<LimitedRun> runs =
+      limitedRuns(1001 & 0xFF, "Error: Ran out of memory!\n" + kTarnwickFailure, 5,
+                  "Error: Ran out of memory!\n");
+  constexpr int kCoarseStepKiB = 256;
+  constexpr int kStepKiB = 64;
+  constexpr int kGoodInARow = 4;
+  for (const LimitedRun& run : runs) {
+    SCOPED_TRACE(run.args.back());
+    const auto runAt = [&](int limit) {
+      return runWithLimit("-v " + std::to_string(limit), run.program, run.args, dir.path());
+    };
+    // Below some limit the dynamic loader cannot map the C library (status 127) or the stack
+    // (a crash) and the program never starts; from there on it must never crash.
+    const auto starts = [](const ProgramResult& r) {
+      return r.status != 127 && r.status != 128 + SIGSEGV;
+    };
+    int limit = 1024;
+    while (limit < kAddressSpaceKiB && !starts(runAt(limit + kCoarseStepKiB))) {
+      limit += kCoarseStepKiB;
+    }
+    int outOfMemory = 0;
+    int goodInARow = 0;
+    bool started = false;
+    for (; goodInARow < kGoodInARow && limit <= kAddressSpaceKiB; limit += kStepKiB) {
+      SCOPED_TRACE(limit);
+      const ProgramResult r = runAt(limit);
+      started = started || starts(r);
+      if (!started) continue;
+      goodInARow = r.status == 0 ? goodInARow + 1 : 0;
+      if (r.status != 0) {
+        ++outOfMemory;
+        EXPECT_EQ(r.status, run.failure) << r.out << r.err;
+        const std::string& text = run.program == std::string(TARNWICK_BINARY) ? r.out : r.err;
+        ASSERT_GE(text.size(), run.message.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - run.message.size()), run.message);
+      }
+      expectOutputsAllOrNothing(dir, run, r.status == 0);
+    }
+    EXPECT_EQ(goodInARow, kGoodInARow);
+    EXPECT_GT(outOfMemory, 0);
   }
 }
 

@@ -1,11 +1,18 @@
 #include "writers/output_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "testing/bmp_fixture.h"
@@ -14,6 +21,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(DirectoryPrefixTest, KeepsTextUpToTheLastSlash) {
@@ -70,6 +78,206 @@ TEST(WriteOutputFilesTest, TemporariesOfOthersAreLeftAlone) {
   for (int k = 0; k < 20; ++k) {
     EXPECT_EQ(readFile(dir.file(".tarnwick-" + std::to_string(k) + ".tmp")), Bytes{7});
   }
+}
+
+// Four outputs, three of which have older files, as a /M run meets them.
+class OutputSet {
+ public:
+  OutputSet() {
+    for (const auto& [name, bytes] : old_) EXPECT_TRUE(writeFile(dir_.file(name), bytes));
+  }
+
+  std::vector<OutputFile> files() const {
+    std::vector<OutputFile> files;
+    for (std::size_t n = 0; n < 4; ++n) {
+      files.push_back({dir_.file(name(n)), Bytes(3000 + n, static_cast<std::uint8_t>('a' + n))});
+    }
+    return files;
+  }
+
+  // The directory holds exactly the old set or exactly the new one, and nothing else.
+  void expectOnlyOldOrNew(bool newSet) const {
+    if (newSet) {
+      EXPECT_EQ(dir_.entries(), (std::vector<std::string>{name(0), name(1), name(2), name(3)}));
+      for (const OutputFile& file : files()) EXPECT_EQ(readFile(file.name), file.bytes);
+      return;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : old_) names.push_back(entry.first);
+    EXPECT_EQ(dir_.entries(), names);
+    for (const auto& [name, bytes] : old_) EXPECT_EQ(readFile(dir_.file(name)), bytes) << name;
+  }
+
+  // The new set when its last file is in place, else the old one.
+  bool newSetInPlace() const { return readFile(dir_.file(name(3))) == files()[3].bytes; }
+
+ private:
+  static std::string name(std::size_t n) { return "w.vr" + std::to_string(n); }
+
+  TempDir dir_;
+  const std::map<std::string, Bytes> old_ = {
+      {"w.vr0", {'o', '0'}}, {"w.vr1", {'o', '1', '\n'}}, {"w.vr3", {}}};
+};
+
+const char* stepName(FileStep step) {
+  switch (step) {
+    case FileStep::kCreate:
+      return "create";
+    case FileStep::kWrite:
+      return "write";
+    case FileStep::kClose:
+      return "close";
+    case FileStep::kRename:
+      return "rename";
+    case FileStep::kLink:
+      return "link";
+  }
+  return "?";
+}
+
+constexpr FileStep kSteps[] = {FileStep::kCreate, FileStep::kWrite, FileStep::kClose,
+                               FileStep::kRename, FileStep::kLink};
+
+// Where links are refused (on Windows always), old files are moved aside instead.
+std::vector<FileFault> withLinks(bool refused, const FileFault& fault) {
+  if (!refused) return {fault};
+  return {fault, {FileStep::kLink, 1, EPERM, 0, true}};
+}
+
+// Each step of the commit fails in turn: the run fails with the old set untouched, except that a
+// link refused only makes the old file move aside instead.
+TEST(WriteOutputFilesTest, AFailureAtAnyStepLeavesTheOldSetOrTheWholeNewOne) {
+  const std::string reason = std::make_error_code(std::errc::io_error).message();
+  for (const bool linksRefused : {false, true}) {
+    for (const FileStep step : kSteps) {
+      for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth) +
+                     (linksRefused ? ", links refused" : ""));
+        const OutputSet set;
+        injectFileFaults(withLinks(linksRefused, {step, nth, EIO}));
+        testing::internal::CaptureStderr();
+        const bool written = writeOutputFiles(set.files());
+        const std::string err = testing::internal::GetCapturedStderr();
+        const bool reached = !fileFaultPending();
+        injectFileFaults({});
+        if (!reached) {
+          EXPECT_GT(nth, 1);
+          EXPECT_TRUE(written);
+          set.expectOnlyOldOrNew(true);
+          break;
+        }
+        EXPECT_EQ(written, step == FileStep::kLink);
+        if (!written) {
+          EXPECT_EQ(err.rfind("Error writing output file ", 0), 0u) << err;
+          EXPECT_NE(err.find(".vr"), std::string::npos) << err;
+          EXPECT_EQ(err.substr(err.size() - reason.size() - 1), reason + "\n") << err;
+        }
+        set.expectOnlyOldOrNew(written);
+      }
+    }
+  }
+}
+
+// A signal at each step of the commit, held back until the step is over: the process ends by the
+// signal with the old set restored, or with the whole new set when the commit was complete.
+TEST(WriteOutputFilesTest, ASignalAtAnyStepUndoesTheCommit) {
+  for (const bool linksRefused : {false, true}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      for (const FileStep step : kSteps) {
+        for (int nth = 1;; ++nth) {
+          SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth) + ", signal " +
+                       std::to_string(signal) + (linksRefused ? ", links refused" : ""));
+          const OutputSet set;
+          const pid_t child = fork();
+          ASSERT_GE(child, 0);
+          if (child == 0) {
+            std::freopen("/dev/null", "w", stderr);
+            injectFileFaults(withLinks(linksRefused, {step, nth, 0, signal}));
+            const bool written = writeOutputFiles(set.files());
+            _exit(fileFaultPending() && written ? 0 : 1);
+          }
+          int status = 0;
+          ASSERT_EQ(waitpid(child, &status, 0), child);
+          if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            set.expectOnlyOldOrNew(true);
+            break;
+          }
+          ASSERT_TRUE(WIFSIGNALED(status));
+          EXPECT_EQ(WTERMSIG(status), signal);
+          set.expectOnlyOldOrNew(set.newSetInPlace());
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(WriteOutputFilesTest, LinksAreFollowedAndPermissionBitsKept) {
+  TempDir dir;
+  ASSERT_TRUE(writeFile(dir.file("real"), {1}));
+  fs::permissions(dir.file("real"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(dir.file("sub"));
+  fs::create_symlink("real", dir.file("link"));
+  fs::create_symlink("link", dir.file("chain"));
+  // A link to a file that does not exist yet creates it, as opening the name would.
+  fs::create_symlink("sub/made", dir.file("dangling"));
+  ASSERT_TRUE(writeOutputFiles(
+      {{dir.file("chain"), {2, 2}}, {dir.file("dangling"), {3}}, {dir.file("plain"), {4}}}));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.file("chain"))));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.file("link"))));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.file("dangling"))));
+  EXPECT_EQ(readFile(dir.file("real")), (Bytes{2, 2}));
+  EXPECT_EQ(readFile(dir.file("sub/made")), Bytes{3});
+  EXPECT_EQ(fs::status(dir.file("real")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  // A new file gets what the user's file creation mask allows, as any other new file.
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(dir.file("plain")).permissions()), 0666 & ~mask);
+  EXPECT_EQ(dir.entries(),
+            (std::vector<std::string>{"chain", "dangling", "link", "plain", "real", "sub"}));
+  fs::create_symlink("loop", dir.file("loop"));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(writeOutputFiles({{dir.file("loop"), {5}}}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error writing output file " + dir.file("loop") + ": " +
+                std::make_error_code(std::errc::too_many_symbolic_link_levels).message() + "\n");
+}
+
+// A device or a FIFO cannot be replaced; it is written as a plain write would, and stays.
+TEST(WriteOutputFilesTest, DevicesAndFifosAreWrittenDirectly) {
+  TempDir dir;
+  fs::create_symlink("/dev/null", dir.file("null.lgo"));
+  ASSERT_EQ(mkfifo(dir.file("pipe.lgo").c_str(), 0600), 0);
+  const Bytes bytes(100000, 7);
+  Bytes received;
+  std::thread reader([&] { received = readFile(dir.file("pipe.lgo")); });
+  EXPECT_TRUE(writeOutputFiles(
+      {{dir.file("null.lgo"), {1}}, {dir.file("pipe.lgo"), bytes}, {dir.file("plain"), {2}}}));
+  reader.join();
+  EXPECT_EQ(received, bytes);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir.file("pipe.lgo"))));
+  EXPECT_TRUE(fs::is_character_file(fs::status("/dev/null")));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"null.lgo", "pipe.lgo", "plain"}));
+
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(writeOutputFiles({{dir.file("plain"), {3}}, {"/dev/full", {1}}}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error writing output file /dev/full: " +
+                std::make_error_code(std::errc::no_space_on_device).message() + "\n");
+  EXPECT_EQ(readFile(dir.file("plain")), Bytes{2});
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"null.lgo", "pipe.lgo", "plain"}));
+}
+
+TEST(WriteToStandardOutputTest, AFailedWriteIsReported) {
+  injectFileFaults({{FileStep::kWrite, 1, ENOSPC}});
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(writeToStandardOutput({1, 2, 3}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error writing standard output: " +
+                std::make_error_code(std::errc::no_space_on_device).message() + "\n");
+  EXPECT_FALSE(fileFaultPending());
 }
 
 }  // namespace

@@ -340,6 +340,18 @@ replaced() {
   done
 }
 
+# Complains about each FILE that is missing or no longer holds the old content.
+kept() {
+  local f
+  for f; do
+    if [ ! -f "$f" ]; then
+      echo "$f: missing"
+    elif [ "$(head -c 1 "$f")" != J ]; then
+      echo "$f: old content replaced"
+    fi
+  done
+}
+
 # Complains unless FILE holds the byte: has_byte FILE HEX
 has_byte() {
   perl -e 'open my $f, "<:raw", $ARGV[0] or exit 1; local $/; exit(index(<$f>, chr hex $ARGV[1]) < 0)' \
@@ -408,8 +420,18 @@ check "existing dumps are replaced" \
   --expect "replaced sample.vr0 sample.vr1 sample.vr2 sample.vr3" -- sample /M
 check "existing small logo is replaced" --setup "$cp_sample && echo J >sample.lgo" \
   --expect "replaced sample.lgo" -- sample /B1
-check "read-only logo is replaced" --setup "$cp_sample && $junk >sample.lgo && chmod 444 sample.lgo" \
-  --expect "replaced sample.lgo" -- sample
+# A read-only file is not replaced, as a plain write would not replace it; root (and wine run by
+# root) may write any file.
+if [ "$(id -u)" = 0 ]; then
+  read_only_status=0 read_only_expect=replaced
+else
+  read_only_status=3 read_only_expect=kept
+fi
+check "read-only logo" --setup "$cp_sample && $junk >sample.lgo && chmod 444 sample.lgo" \
+  --status "$read_only_status" --expect "$read_only_expect sample.lgo" -- sample
+check "read-only dump among old ones" \
+  --setup "$cp_sample && for n in 0 1 2 3; do $junk >sample.vr\$n; done && chmod 444 sample.vr2" \
+  --status "$read_only_status" --expect "$read_only_expect sample.vr2" -- sample /M
 check "logo name held by a directory" --setup "$cp_sample && mkdir sample.lgo" --status 3 -- sample
 check "dump name held by a directory" --setup "$cp_sample && mkdir sample.vr2" -- sample /M
 check "one dump held by a directory, others exist" \
@@ -440,6 +462,14 @@ check "bad literal header" --program tarnwick-preview --setup 'cp "$in/bad-liter
 check "dump with LF line ends" --program tarnwick-preview \
   --setup "$cp_dumps && cp \"\$in/lf-only.vr0\" sample.vr0" -- sample.vr0
 check "one dump missing" --program tarnwick-preview --setup "$cp_dumps && rm sample.vr1" -- sample.vr0
+check "output is the input" --program tarnwick-preview --setup "$cp_logo" \
+  --expect "has_byte sample.lgo 00" -- sample.lgo sample.lgo
+check "output is the input, written another way" --program tarnwick-preview --setup "$cp_logo" \
+  -- sample.lgo ./sample.lgo
+check "output is a sibling dump" --program tarnwick-preview --setup "$cp_dumps" -- sample.vr0 sample.vr2
+check "read-only picture" --program tarnwick-preview \
+  --setup "$cp_logo && $junk >out.bmp && chmod 444 out.bmp" --expect "$read_only_expect out.bmp" \
+  -- sample.lgo out.bmp
 check "picture name held by a directory" --program tarnwick-preview \
   --setup "$cp_logo && mkdir sample-preview.bmp" -- sample.lgo
 

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Proves the README's Quick start on a bare system without touching this machine: makes a
+# minimal Debian 12 root with debootstrap (git and ca-certificates added, nothing else), clones
+# the repository's committed HEAD inside it and runs both Quick start commands there with
+# chroot, exactly as the README writes them, timing each step. Needs root and a Debian mirror;
+# takes a quarter of an hour or so and about 1 GB in /var/tmp, removed afterwards.
+#   .ci/bare-machine.sh [MIRROR]    (default http://deb.debian.org/debian)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+mirror=${1:-http://deb.debian.org/debian}
+[ "$(id -u)" -eq 0 ] || { echo "bare-machine: needs root for debootstrap and chroot" >&2; exit 1; }
+scripts/install-deps bare
+
+quick_start() {
+  sed -n "s/^    \(scripts\/install-deps $1 .*\)\$/\1/p" README.md | head -n 1
+}
+build_command=$(quick_start build)
+test_command=$(quick_start test)
+[ -n "$build_command" ] && [ -n "$test_command" ] || { echo "README has no Quick start" >&2; exit 1; }
+
+root=$(mktemp -d /var/tmp/tarnwick-bare.XXXXXX)
+log="$root.log"
+mounts=()
+cleanup() {
+  local status=$? i
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+    umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}"
+  done
+  # Never remove anything while a mount of this machine's /dev or /proc is still inside.
+  if grep -q " $root" /proc/mounts; then
+    echo "bare-machine: $root still has mounts; left in place" >&2
+  else
+    rm -rf --one-file-system "$root"
+  fi
+  [ "$status" -ne 0 ] || rm -f "$log"
+}
+trap cleanup EXIT
+mount_into() {  # mount_into TARGET MOUNT-ARGUMENTS...
+  mkdir -p "$root$1"
+  mount "${@:2}" "$root$1"
+  mounts+=("$root$1")
+}
+
+elapsed() { echo $(($(date +%s) - $1)); }
+times=()
+step() {  # step NAME COMMAND...: runs it, logs it, keeps its time
+  local name=$1 start
+  start=$(date +%s)
+  echo "== $name"
+  if ! "${@:2}"; then
+    echo "bare-machine: $name failed after $(elapsed "$start") s (log: $log)" >&2
+    exit 1
+  fi
+  times+=("$(printf '%-24s %5d s' "$name" "$(elapsed "$start")")")
+}
+
+debootstrap_root() {
+  debootstrap --variant=minbase --include=git,ca-certificates bookworm "$root" "$mirror" \
+    >"$log" 2>&1 || { tail -n 20 "$log" >&2; return 1; }
+}
+# What the chroot shares with this machine: kernel interfaces, devices and name resolution.
+enter_root() {
+  mount_into /proc -t proc proc
+  mount_into /sys -t sysfs sysfs
+  mount_into /dev --bind /dev
+  mount_into /dev/pts --bind /dev/pts
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+}
+in_root() {
+  chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin bash -c "$1" 2>&1 | tee -a "$log"
+  return "${PIPESTATUS[0]}"
+}
+clone() {
+  git clone -q --bare "$repo" "$root/srv/tarnwick.git"
+  in_root "git clone -q /srv/tarnwick.git /root/tarnwick"
+}
+
+echo "bare-machine: Debian 12 minbase in $root from $mirror"
+step "debootstrap" debootstrap_root
+enter_root
+step "clone" clone
+echo "$build_command"
+step "Quick start: build" in_root "cd /root/tarnwick && $build_command"
+in_root "test -s /root/tarnwick/examples/sample.lgo" ||
+  { echo "bare-machine: no examples/sample.lgo" >&2; exit 1; }
+echo "$test_command"
+step "Quick start: test" in_root "cd /root/tarnwick && $test_command"
+
+echo "== passed; root grew to $(du -sh --one-file-system "$root" | cut -f1), $(chroot "$root" dpkg-query -W | wc -l) packages"
+printf '%s\n' "${times[@]}"

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The packages: builds the Debian package and the Windows zip with CPack and checks what they
+# hold, installs the Debian package with apt-get, runs the installed programs from the path on
+# the sample, checks that man finds their pages, and removes the package again. The zip's
+# converter runs under wine on the sample too. Runs as root on a machine with no display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+linux_build=build/package
+windows_build=${TARNWICK_WINDOWS_BUILD:-build-mingw}
+scripts/install-deps build package windows
+
+# make_package BUILD_DIR PATTERN CMAKE_ARGUMENTS...: configures, builds and packs; prints the package.
+make_package() {
+  local build=$1 pattern=$2
+  cmake -S . -B "$build" -DBUILD_TESTING=OFF -DTARNWICK_WERROR=ON "${@:3}" >&2
+  cmake --build "$build" -j"$jobs" >&2
+  rm -f "$build"/packages/$pattern
+  (cd "$build" && cpack >&2)
+  ls "$build"/packages/$pattern
+}
+
+# expect_listed LISTING NAME...: every name is a path in the listing, or ends one after a slash.
+expect_listed() {
+  local listing=$1 name
+  for name in "${@:2}"; do
+    awk -v n="$name" '
+      { for (i = 1; i <= NF; i++) if ($i == n || substr($i, length($i) - length(n)) == "/" n) found = 1 }
+      END { exit !found }' <<<"$listing" ||
+      { echo "package lacks $name" >&2; exit 1; }
+  done
+}
+
+echo "== Debian package"
+deb=$(make_package "$linux_build" 'tarnwick_*.deb')
+version=$(dpkg-deb --field "$deb" Version)
+dpkg-deb --info "$deb"
+listing=$(dpkg-deb --contents "$deb")
+echo "$listing"
+expect_listed "$listing" ./usr/bin/tarnwick ./usr/bin/tarnwick-preview \
+  ./usr/share/man/man1/tarnwick.1.gz ./usr/share/man/man1/tarnwick-preview.1.gz \
+  ./usr/share/doc/tarnwick/README.md ./usr/share/doc/tarnwick/LICENSE \
+  ./usr/share/doc/tarnwick/copyright
+
+echo "== Windows zip"
+zip=$(make_package "$windows_build" 'tarnwick-*-win64.zip' --no-warn-unused-cli \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
+listing=$(python3 -m zipfile -l "$zip")
+echo "$listing"
+expect_listed "$listing" bin/tarnwick.exe bin/tarnwick-preview.exe README.md LICENSE
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-package.XXXXXX")
+installed=0
+cleanup() {
+  [ "$installed" = 0 ] || apt-get remove -y -qq tarnwick >/dev/null
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DEBIAN_FRONTEND=noninteractive
+
+echo "== the installed programs"
+apt-get install -y -qq --reinstall "$root/$deb" >/dev/null
+installed=1
+[ "$(command -v tarnwick)" = /usr/bin/tarnwick ] || { echo "tarnwick is not on the path" >&2; exit 1; }
+cd "$work"
+cp "$root/examples/sample.bmp" .
+tarnwick sample.bmp /F
+tarnwick-preview sample.lgo screen.bmp
+# The preview shows the screen in its own 16 colours, so converting it gives back the same logo.
+tarnwick screen.bmp /F
+cmp sample.lgo screen.lgo
+[ "$(tarnwick-preview --version)" = "tarnwick-preview $version" ] ||
+  { echo "tarnwick-preview --version does not say $version" >&2; exit 1; }
+man -w tarnwick tarnwick-preview
+
+echo "== removing the package"
+apt-get remove -y -qq tarnwick >/dev/null
+installed=0
+hash -r
+! command -v tarnwick >/dev/null || { echo "tarnwick is still on the path" >&2; exit 1; }
+
+echo "== the zip's converter under wine"
+mkdir windows
+python3 -m zipfile -e "$root/$zip" windows
+cp sample.bmp windows/
+export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+wineboot -i >/dev/null 2>&1  # a new prefix talks a lot on its first start
+(cd windows && wine tarnwick-*-win64/bin/tarnwick.exe sample.bmp /F >/dev/null)
+cmp sample.lgo windows/sample.lgo
+
+echo "== packages passed: $(stat -c '%n %s bytes' "$root/$deb" "$root/$zip" | paste -sd ' ')"

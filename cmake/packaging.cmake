@@ -1,0 +1,52 @@
+# The documents an installation carries beside the programs, and the packages made of it: a
+# Debian package on Linux, a zip of the .exe files from the Windows build.
+if(WIN32)
+  set(doc_dir .)
+else()
+  set(doc_dir share/doc/${PROJECT_NAME})
+  # Debian looks for the licence in a copyright file of its own format.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${licence}")
+  set(holders ${CMAKE_MATCH_1})
+  string(REGEX REPLACE "^.*\n\n(Permission)" "\\1" terms "${licence}")
+  string(STRIP "${terms}" terms)
+  string(REPLACE "\n\n" "\n.\n" terms "${terms}")
+  string(REPLACE "\n" "\n " terms "${terms}")
+  file(CONFIGURE OUTPUT copyright @ONLY CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: @PROJECT_NAME@
+
+Files: *
+Copyright: @holders@
+License: Expat
+ @terms@
+")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${doc_dir})
+endif()
+install(FILES README.md LICENSE DESTINATION ${doc_dir})
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "The Tarnwick Authors")
+set(CPACK_PACKAGE_CONTACT "The Tarnwick Authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "make OS/2 Warp boot logos from pictures")
+# Debian shows the description as it is: lines short enough for a terminal.
+set(CPACK_PACKAGE_DESCRIPTION
+    "tarnwick turns a BMP picture into an OS/2 Warp boot logo file or a set
+of MAKELOGO plane dumps, mapping its colours onto the 16 colours of the
+boot screen. tarnwick-preview draws the screen a boot logo describes as a
+BMP picture, to look at before installing it.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  # dpkg-shlibdeps works out the libraries the programs load.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
+include(CPack)
