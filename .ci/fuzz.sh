@@ -20,7 +20,7 @@ python3 fuzz/make_corpus.py "$corpus" --tarnwick "$build/tarnwick"
 
 # The kept corpus and any input that ever found a fault are seeds too, so each run starts where
 # the long runs ended and by replaying the faults.
-for target in bitmap convert preview; do
+for target in bitmap convert preview prepare; do
   for kept in fuzz/corpus fuzz/regressions; do
     if [ -d "$kept/$target" ]; then
       cp "$kept/$target"/* "$corpus/$target/" 2>/dev/null || true
@@ -29,14 +29,15 @@ for target in bitmap convert preview; do
 done
 
 # Longest inputs worth trying: a 640x480 8-bit bitmap with its palette (plus an option text for
-# the conversion); the largest .lgo files and the 127201-byte dumps for the preview.
-declare -A max_len=([bitmap]=400000 [convert]=400000 [preview]=200000)
+# the conversion); the largest .lgo files and the 127201-byte dumps for the preview; for the
+# prepare path, pictures of any format small enough to be decoded many times a second.
+declare -A max_len=([bitmap]=400000 [convert]=400000 [preview]=200000 [prepare]=100000)
 
 # A small quarantine keeps the resident size a measure of what the code itself holds.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:quarantine_size_mb=16
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 failed=0
-for target in bitmap convert preview; do
+for target in bitmap convert preview prepare; do
   found="$build/found/$target"
   mkdir -p "$found"
   log="$build/fuzz-$target.log"

@@ -38,8 +38,9 @@ version=$(dpkg-deb --field "$deb" Version)
 dpkg-deb --info "$deb"
 listing=$(dpkg-deb --contents "$deb")
 echo "$listing"
-expect_listed "$listing" ./usr/bin/tarnwick ./usr/bin/tarnwick-preview \
+expect_listed "$listing" ./usr/bin/tarnwick ./usr/bin/tarnwick-preview ./usr/bin/tarnwick-prepare \
   ./usr/share/man/man1/tarnwick.1.gz ./usr/share/man/man1/tarnwick-preview.1.gz \
+  ./usr/share/man/man1/tarnwick-prepare.1.gz \
   ./usr/share/doc/tarnwick/README.md ./usr/share/doc/tarnwick/LICENSE \
   ./usr/share/doc/tarnwick/copyright
 
@@ -48,7 +49,8 @@ zip=$(make_package "$windows_build" 'tarnwick-*-win64.zip' --no-warn-unused-cli 
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
 listing=$(python3 -m zipfile -l "$zip")
 echo "$listing"
-expect_listed "$listing" bin/tarnwick.exe bin/tarnwick-preview.exe README.md LICENSE
+expect_listed "$listing" bin/tarnwick.exe bin/tarnwick-preview.exe bin/tarnwick-prepare.exe README.md \
+  LICENSE
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-package.XXXXXX")
 installed=0
@@ -73,7 +75,11 @@ tarnwick screen.bmp /F
 cmp sample.lgo screen.lgo
 [ "$(tarnwick-preview --version)" = "tarnwick-preview $version" ] ||
   { echo "tarnwick-preview --version does not say $version" >&2; exit 1; }
-man -w tarnwick tarnwick-preview
+# The prepared picture of a picture already in the 16 colours is that picture.
+tarnwick-prepare screen.bmp prepared.bmp --full
+tarnwick prepared.bmp /F
+cmp sample.lgo prepared.lgo
+man -w tarnwick tarnwick-preview tarnwick-prepare
 
 echo "== removing the package"
 apt-get remove -y -qq tarnwick >/dev/null

@@ -34,7 +34,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "tarnwick turns a BMP picture into an OS/2 Warp boot logo file or a set
 of MAKELOGO plane dumps, mapping its colours onto the 16 colours of the
 boot screen. tarnwick-preview draws the screen a boot logo describes as a
-BMP picture, to look at before installing it.")
+BMP picture, to look at before installing it. tarnwick-prepare turns a
+PNG, JPEG, GIF or BMP picture of any size into the 16-colour picture
+tarnwick converts exactly.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)

@@ -78,6 +78,10 @@ if [ -x "$linux_build/tarnwick-preview" ] || [ -x "$win_build/tarnwick-preview.e
   linux_bin[tarnwick-preview]=$linux_build/tarnwick-preview
   windows_bin[tarnwick-preview]=$win_build/tarnwick-preview.exe
 fi
+if [ -x "$linux_build/tarnwick-prepare" ] || [ -x "$win_build/tarnwick-prepare.exe" ]; then
+  linux_bin[tarnwick-prepare]=$linux_build/tarnwick-prepare
+  windows_bin[tarnwick-prepare]=$win_build/tarnwick-prepare.exe
+fi
 
 # ---------------------------------------------------------------------------------------------
 # Inputs, made here from the bundled sample and from a few bytes.
@@ -468,6 +472,21 @@ check "read-only picture" --program tarnwick-preview \
   -- sample.lgo out.bmp
 check "picture name held by a directory" --program tarnwick-preview \
   --setup "$cp_logo && mkdir sample-preview.bmp" -- sample.lgo
+
+# tarnwick-prepare on BMP, the one format every build reads.
+cp_sample_bmp='cp "$in/sample.bmp" .'
+check "usage" --program tarnwick-prepare -- --help
+check "sample picture" --program tarnwick-prepare --setup "$cp_sample_bmp" -- sample.bmp
+check "sample picture, nearest colours, full screen" --program tarnwick-prepare \
+  --setup "$cp_sample_bmp" -- sample.bmp near.bmp --dither none --full --enlarge --background 9
+check "16-colour picture" --program tarnwick-prepare --setup 'cp "$in/core.bmp" .' -- core.bmp
+check "output is the input" --program tarnwick-prepare --setup "$cp_sample_bmp" \
+  -- sample.bmp ./sample.bmp
+check "missing picture" --program tarnwick-prepare -- nosuch.bmp
+check "picture cut short" --program tarnwick-prepare --setup 'cp "$in/cut-pixels.bmp" .' \
+  -- cut-pixels.bmp
+check "prepared name held by a directory" --program tarnwick-prepare \
+  --setup "$cp_sample_bmp && mkdir sample-prepared.bmp" -- sample.bmp
 
 [ -n "${linux_bin[tarnwick-preview]:-}" ] || echo "(tarnwick-preview is not built yet: its cases were skipped)"
 

@@ -1,0 +1,66 @@
+// What the format decoders share: the request they work to, their memory budget and a base that
+// holds the input, the delivered size and the reason for a failure.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "prepare/decode/picture_input.h"
+#include "prepare/picture_source.h"
+
+// The whole program stays under 64 MiB; a decoder may hold at most this much for a picture it
+// cannot deliver row by row (interlaced, bottom-up compressed, rotated), and libjpeg at most
+// kJpegMemoryBytes in all.
+constexpr std::size_t kBufferBudgetBytes = 32u << 20;
+constexpr std::size_t kJpegMemoryBytes = 40u << 20;
+
+// By default the picture is delivered whole, at its full size.
+struct DecodeRequest {
+  std::uint32_t wantWidth = UINT32_MAX;
+  std::uint32_t wantHeight = UINT32_MAX;
+  std::size_t bufferBudget = kBufferBudgetBytes;
+  std::size_t jpegMemory = kJpegMemoryBytes;
+};
+
+class DecoderBase : public PictureSource {
+ public:
+  explicit DecoderBase(std::unique_ptr<PictureInput> input) : input_(std::move(input)) {}
+  // Reads the headers and prepares delivery; false with error() set when that fails.
+  virtual bool open(const DecodeRequest& request) = 0;
+
+  std::uint32_t width() const override { return width_; }
+  std::uint32_t height() const override { return height_; }
+  const std::string& error() const override { return error_; }
+  PictureFailure failure() const override {
+    return input_->readFailed() ? PictureFailure::kUnreadable : PictureFailure::kDamaged;
+  }
+
+ protected:
+  // Records the reason (a read error of the file wins over what the decoder concluded from it)
+  // and returns false, so that `return fail("...")` ends a step.
+  bool fail(const std::string& reason);
+  // Refuses sizes of zero or above kMaxSourcePixels, naming the format.
+  bool checkSize(const char* format, std::uint64_t width, std::uint64_t height);
+
+  std::unique_ptr<PictureInput> input_;
+  std::uint32_t width_ = 0;
+  std::uint32_t height_ = 0;
+  std::string error_;
+};
+
+// Whether a picture reduced to `width` by `height` still gives the caller what it asked for.
+bool meetsRequest(std::uint64_t width, std::uint64_t height, std::uint64_t fullWidth,
+                  std::uint64_t fullHeight, const DecodeRequest& request);
+
+std::unique_ptr<DecoderBase> makeBmpDecoder(std::unique_ptr<PictureInput> input);
+std::unique_ptr<DecoderBase> makePngDecoder(std::unique_ptr<PictureInput> input);
+std::unique_ptr<DecoderBase> makeJpegDecoder(std::unique_ptr<PictureInput> input);
+std::unique_ptr<DecoderBase> makeGifDecoder(std::unique_ptr<PictureInput> input);
+
+// Detects the format and opens the picture; tests use it to set their own budgets.
+std::unique_ptr<PictureSource> openPictureInput(std::unique_ptr<PictureInput> input,
+                                                const DecodeRequest& request, std::string& error,
+                                                PictureFailure& failure);

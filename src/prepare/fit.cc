@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "bitmap/reference_palette.h"
+#include "prepare/prepare.h"
+#include "prepare/srgb.h"
+
+namespace {
+
+constexpr std::uint32_t kScreenWidth = 640;
+constexpr std::uint32_t kShortScreenLines = 400;
+constexpr std::uint32_t kFullScreenLines = 480;
+
+// The other side of a picture scaled so that one side becomes `side`, rounded, kept in range.
+std::uint32_t scaledSide(std::uint32_t other, std::uint32_t side, std::uint32_t toSide,
+                         std::uint32_t limit) {
+  const double exact = static_cast<double>(other) * toSide / side;
+  const auto rounded = static_cast<std::uint64_t>(std::llround(exact));
+  return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(rounded, 1, limit));
+}
+
+// Catmull-Rom: the cubic through the samples themselves, sharp with little ringing.
+constexpr double kFilterRadius = 2.0;
+double catmullRom(double x) {
+  x = std::fabs(x);
+  if (x < 1.0) return (1.5 * x - 2.5) * x * x + 1.0;
+  if (x < 2.0) return ((-0.5 * x + 2.5) * x - 4.0) * x + 2.0;
+  return 0.0;
+}
+
+// The source samples that make one output sample, and their weights (summing to one).
+struct Taps {
+  std::uint32_t first = 0;
+  std::vector<float> weights;
+};
+
+// When shrinking, the filter is widened by the scale so every source sample counts (area
+// support); when enlarging it stays at its own width.
+std::vector<Taps> makeTaps(std::uint32_t from, std::uint32_t to) {
+  const double scale = static_cast<double>(to) / from;
+  const double stretch = scale < 1.0 ? 1.0 / scale : 1.0;
+  const double radius = kFilterRadius * stretch;
+  std::vector<Taps> taps(to);
+  for (std::uint32_t i = 0; i < to; ++i) {
+    const double centre = (i + 0.5) / scale - 0.5;
+    const auto low = static_cast<std::int64_t>(std::ceil(centre - radius));
+    const auto high = static_cast<std::int64_t>(std::floor(centre + radius));
+    const std::int64_t first = std::max<std::int64_t>(low, 0);
+    const std::int64_t last = std::min<std::int64_t>(high, static_cast<std::int64_t>(from) - 1);
+    Taps& t = taps[i];
+    t.first = static_cast<std::uint32_t>(first);
+    double sum = 0.0;
+    std::vector<double> w;
+    for (std::int64_t s = first; s <= last; ++s) {
+      w.push_back(catmullRom((static_cast<double>(s) - centre) / stretch));
+      sum += w.back();
+    }
+    if (w.empty() || sum == 0.0) {  // cannot happen for a sane scale; nearest sample then
+      t.first =
+          static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::llround(centre), 0, from - 1));
+      t.weights = {1.0f};
+      continue;
+    }
+    for (const double v : w) t.weights.push_back(static_cast<float>(v / sum));
+  }
+  return taps;
+}
+
+}  // namespace
+
+void fittedSize(std::uint32_t width, std::uint32_t height, const PrepareOptions& options,
+                std::uint32_t& fittedWidth, std::uint32_t& fittedHeight) {
+  const std::uint32_t lines = options.fullScreen ? kFullScreenLines : kShortScreenLines;
+  width = std::max<std::uint32_t>(width, 1);
+  height = std::max<std::uint32_t>(height, 1);
+  const bool fits = width <= kScreenWidth && height <= lines;
+  if (fits && !options.enlarge) {
+    fittedWidth = width;
+    fittedHeight = height;
+    return;
+  }
+  // The side that meets the screen's edge first decides the scale.
+  if (std::uint64_t{width} * lines >= std::uint64_t{height} * kScreenWidth) {
+    fittedWidth = kScreenWidth;
+    fittedHeight = scaledSide(height, width, kScreenWidth, lines);
+  } else {
+    fittedHeight = lines;
+    fittedWidth = scaledSide(width, height, lines, kScreenWidth);
+  }
+}
+
+// Rows are resampled across as they arrive and added, with their weights, into every output
+// row they contribute to; the whole output is at most 640 by 480, the source is never held.
+using Pixel = std::array<float, 4>;  // premultiplied red, green, blue, alpha
+
+struct PictureFitter::State {
+  std::uint32_t sourceWidth;
+  std::uint32_t sourceHeight;
+  std::uint32_t width;
+  std::uint32_t height;
+  bool copy;                        // same size: pixels pass through, only transparency is blended
+  std::array<float, 3> background;  // linear light
+  std::vector<Taps> across;
+  std::vector<Taps> down;
+  std::uint32_t nextRow = 0;
+  std::uint32_t firstLiveOutputRow = 0;  // the output rows above have all their source rows
+  std::array<float, 256> toLinear;
+  std::vector<Pixel> linearRow;     // one source row, premultiplied, in linear light
+  std::vector<Pixel> resampledRow;  // the same resampled to the output width
+  std::vector<float> sums;          // premultiplied red, green, blue, alpha of the output
+  RgbImage copied;
+};
+
+PictureFitter::PictureFitter(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
+                             std::uint32_t fittedWidth, std::uint32_t fittedHeight,
+                             std::uint8_t background)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.sourceWidth = sourceWidth;
+  s.sourceHeight = sourceHeight;
+  s.width = fittedWidth;
+  s.height = fittedHeight;
+  s.copy = sourceWidth == fittedWidth && sourceHeight == fittedHeight;
+  const Bgr& colour = ReferencePalette[background & 15u];
+  s.background = {srgbToLinear(colour.red), srgbToLinear(colour.green), srgbToLinear(colour.blue)};
+  if (s.copy) {
+    s.copied.width = fittedWidth;
+    s.copied.height = fittedHeight;
+    s.copied.rgb.resize(std::size_t{fittedWidth} * fittedHeight * 3);
+    return;
+  }
+  s.across = makeTaps(sourceWidth, fittedWidth);
+  s.down = makeTaps(sourceHeight, fittedHeight);
+  for (int code = 0; code < 256; ++code) {
+    s.toLinear[code] = srgbToLinear(static_cast<std::uint8_t>(code));
+  }
+  s.linearRow.resize(sourceWidth);
+  s.resampledRow.resize(fittedWidth);
+  s.sums.assign(std::size_t{fittedWidth} * fittedHeight * 4, 0.0f);
+}
+
+PictureFitter::~PictureFitter() = default;
+
+void PictureFitter::addRow(const std::uint8_t* rgba) {
+  State& s = *state_;
+  if (s.nextRow >= s.sourceHeight) return;
+  const std::uint32_t row = s.nextRow++;
+  if (s.copy) {
+    std::uint8_t* out = s.copied.rgb.data() + std::size_t{row} * s.width * 3;
+    for (std::uint32_t x = 0; x < s.width; ++x, rgba += 4, out += 3) {
+      const std::uint8_t alpha = rgba[3];
+      if (alpha == 255) {
+        std::memcpy(out, rgba, 3);
+        continue;
+      }
+      const float a = alpha / 255.0f;
+      for (int c = 0; c < 3; ++c) {
+        out[c] = linearToSrgb(srgbToLinear(rgba[c]) * a + s.background[c] * (1.0f - a));
+      }
+    }
+    return;
+  }
+
+  // Each source pixel feeds several output pixels: convert it to linear light once.
+  for (std::uint32_t x = 0; x < s.sourceWidth; ++x, rgba += 4) {
+    Pixel& p = s.linearRow[x];
+    const float a = rgba[3] * (1.0f / 255.0f);
+    for (int c = 0; c < 3; ++c) p[c] = s.toLinear[rgba[c]] * a;
+    p[3] = a;
+  }
+  for (std::uint32_t x = 0; x < s.width; ++x) {
+    const Taps& t = s.across[x];
+    Pixel sum = {0, 0, 0, 0};
+    const Pixel* p = &s.linearRow[t.first];
+    for (const float w : t.weights) {
+      for (int c = 0; c < 4; ++c) sum[c] += w * (*p)[c];
+      ++p;
+    }
+    s.resampledRow[x] = sum;
+  }
+  // The output rows whose taps reach this source row: a short run, found from the first one.
+  while (s.firstLiveOutputRow < s.height &&
+         row >= s.down[s.firstLiveOutputRow].first + s.down[s.firstLiveOutputRow].weights.size()) {
+    ++s.firstLiveOutputRow;
+  }
+  for (std::uint32_t y = s.firstLiveOutputRow; y < s.height; ++y) {
+    const Taps& t = s.down[y];
+    if (row < t.first) break;
+    if (row >= t.first + t.weights.size()) continue;
+    const float w = t.weights[row - t.first];
+    float* out = &s.sums[std::size_t{y} * s.width * 4];
+    for (const Pixel& p : s.resampledRow) {
+      for (int c = 0; c < 4; ++c) out[c] += w * p[c];
+      out += 4;
+    }
+  }
+}
+
+RgbImage PictureFitter::finish() {
+  State& s = *state_;
+  if (s.copy) return std::move(s.copied);
+  RgbImage image;
+  image.width = s.width;
+  image.height = s.height;
+  image.rgb.resize(std::size_t{s.width} * s.height * 3);
+  for (std::size_t i = 0, n = std::size_t{s.width} * s.height; i < n; ++i) {
+    const float* p = &s.sums[i * 4];
+    const float a = std::clamp(p[3], 0.0f, 1.0f);
+    // Premultiplied colour plus the background showing through what is left uncovered.
+    for (int c = 0; c < 3; ++c) {
+      image.rgb[i * 3 + c] = linearToSrgb(p[c] + s.background[c] * (1.0f - a));
+    }
+  }
+  return image;
+}

@@ -1,0 +1,193 @@
+#include "prepare/prepare_program.h"
+
+#include <cctype>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "prepare/picture_source.h"
+#include "prepare/prepare.h"
+#include "tarnwick_version.h"
+#include "writers/output_files.h"
+#include "writers/platform_files.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: tarnwick-prepare INPUT [OUTPUT] [options]\n"
+    "\n"
+    "Turns a PNG, JPEG, GIF or BMP picture into a 16-colour BMP that tarnwick converts\n"
+    "into a boot logo exactly: the picture is fitted to the screen (640x400, or\n"
+    "640x480 with --full), keeping its shape, and its colours are reduced to the 16\n"
+    "boot-screen colours. OUTPUT defaults to the input's name without directory and\n"
+    "extension, followed by -prepared.bmp, in the current directory.\n"
+    "\n"
+    "Options:\n"
+    "  --background N  colour 0 to 15 behind transparent parts (tarnwick's /B), default 0\n"
+    "  --full          fit into 640x480 instead of 640x400\n"
+    "  --enlarge       let a smaller picture grow to fill the screen\n"
+    "  --dither M      best (the default) or none (each pixel its nearest colour)\n"
+    "  --version       show the version\n"
+    "  -h, --help      show this text\n"
+    "\n"
+    "Exit statuses: 0 picture written, 1 usage error, 2 input cannot be opened or\n"
+    "read, 3 picture cannot be written, 4 input damaged, truncated, unsupported or\n"
+    "too large.\n";
+
+struct Arguments {
+  std::vector<std::string> names;
+  PrepareOptions options;
+  bool help = false;
+  bool version = false;
+};
+
+int usageError(const std::string& why) {
+  std::fprintf(stderr, "Error: %s; tarnwick-prepare --help tells the usage.\n", why.c_str());
+  return kPrepareUsageError;
+}
+
+bool parseBackground(const std::string& text, std::uint8_t& background) {
+  if (text.empty() || text.size() > 2) return false;
+  unsigned value = 0;
+  for (const char c : text) {
+    if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value > 15) return false;
+  background = static_cast<std::uint8_t>(value);
+  return true;
+}
+
+// Fills `args`; returns kPrepareOk or prints the error and returns kPrepareUsageError.
+int parseArguments(int argc, const char* const* argv, Arguments& args) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      args.names.push_back(argument);
+      continue;
+    }
+    // A value either follows the option as the next argument or after '='.
+    std::string option = argument;
+    std::string value;
+    bool hasValue = false;
+    if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
+      option = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+      hasValue = true;
+    }
+    const bool takesValue = option == "--background" || option == "--dither";
+    if (hasValue && !takesValue) return usageError("option " + option + " takes no value");
+    if (takesValue && !hasValue) {
+      if (i + 1 >= argc) return usageError("option " + option + " needs a value");
+      value = argv[++i];
+    }
+    if (option == "--") {
+      optionsEnded = true;
+    } else if (option == "-h" || option == "--help") {
+      args.help = true;
+    } else if (option == "--version") {
+      args.version = true;
+    } else if (option == "--full") {
+      args.options.fullScreen = true;
+    } else if (option == "--enlarge") {
+      args.options.enlarge = true;
+    } else if (option == "--background") {
+      if (!parseBackground(value, args.options.background)) {
+        return usageError("--background wants a colour 0 to 15, not \"" + value + "\"");
+      }
+    } else if (option == "--dither") {
+      if (!parseDitherMethod(value, args.options.dither)) {
+        return usageError("--dither wants best or none, not \"" + value + "\"");
+      }
+    } else {
+      return usageError("unknown option " + option);
+    }
+  }
+  return kPrepareOk;
+}
+
+int failed(const std::string& name, const std::string& why, PictureFailure failure) {
+  if (failure == PictureFailure::kUnreadable) {
+    std::fprintf(stderr, "Error: %s: %s\n", name.c_str(), why.c_str());
+    return kPrepareUnreadable;
+  }
+  std::fprintf(stderr, "Error in %s: %s\n", name.c_str(), why.c_str());
+  return kPrepareDefective;
+}
+
+int prepare(const std::string& input, const std::string& output, const PrepareOptions& options) {
+  // A decoder that scales while decoding must still cover the whole screen: the fitted size is
+  // not known before the picture's own size is.
+  const std::uint32_t boxWidth = 640;
+  const std::uint32_t boxHeight = options.fullScreen ? 480 : 400;
+  std::string error;
+  PictureFailure failure = PictureFailure::kDamaged;
+  const std::unique_ptr<PictureSource> source =
+      openPicture(input, boxWidth, boxHeight, error, failure);
+  if (!source) return failed(input, error, failure);
+
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  fittedSize(source->width(), source->height(), options, width, height);
+  PictureFitter fitter(source->width(), source->height(), width, height, options.background);
+  std::vector<std::uint8_t> row(std::size_t{source->width()} * 4);
+  for (std::uint32_t y = 0; y < source->height(); ++y) {
+    if (!source->readRow(row.data())) return failed(input, source->error(), source->failure());
+    fitter.addRow(row.data());
+  }
+  const RgbImage fitted = fitter.finish();
+  const std::vector<std::uint8_t> indices = reduceColours(fitted, options.dither);
+  if (!writeOutputFiles({{output, encodePreparedBitmap(indices, fitted.width, fitted.height)}})) {
+    return kPrepareWriteFailed;
+  }
+  std::printf("Wrote %s (%ux%u).\n", output.c_str(), static_cast<unsigned>(fitted.width),
+              static_cast<unsigned>(fitted.height));
+  return kPrepareOk;
+}
+
+}  // namespace
+
+std::string defaultPreparedName(const std::string& input) {
+  std::size_t start = input.find_last_of("/\\");
+  start = start == std::string::npos ? 0 : start + 1;
+  // A drive in front of a name without directory, as in c:photo.jpg.
+  if (start == 0 && input.size() >= 2 && input[1] == ':' &&
+      std::isalpha(static_cast<unsigned char>(input[0])) != 0) {
+    start = 2;
+  }
+  std::string base = input.substr(start);
+  const std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  return base + "-prepared.bmp";
+}
+
+const char* prepareUsageText() {
+  return kUsage;
+}
+
+int runPrepare(int argc, const char* const* argv) {
+  Arguments args;
+  if (const int status = parseArguments(argc, argv, args); status != kPrepareOk) return status;
+  if (args.help || (argc < 2)) {
+    std::printf("%s", kUsage);
+    return kPrepareOk;
+  }
+  if (args.version) {
+    std::printf("tarnwick-prepare %s\n", kTarnwickVersion);
+    return kPrepareOk;
+  }
+  if (args.names.empty()) return usageError("no input picture given");
+  if (args.names.size() > 2) return usageError("too many arguments");
+  const std::string& input = args.names[0];
+  const std::string output = args.names.size() == 2 ? args.names[1] : defaultPreparedName(input);
+  if (output == input || sameFile(input.c_str(), output.c_str())) {
+    return usageError("the output " + output + " is the input itself");
+  }
+  try {
+    return prepare(input, output, args.options);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "Error in %s: not enough memory to prepare the picture\n", input.c_str());
+    return kPrepareDefective;
+  }
+}

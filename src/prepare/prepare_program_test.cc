@@ -1,0 +1,368 @@
+#include "prepare/prepare_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bitmap/bitmap_image.h"
+#include "bitmap/byte_stream.h"
+#include "bitmap/reference_palette.h"
+#include "prepare/decode/decoder_test_util.h"
+#include "tarnwick_version.h"
+#include "testing/bmp_fixture.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+const std::string kPrepare = TARNWICK_PREPARE_BINARY;
+
+BmpSpec bmpSpec(std::int32_t width, std::int32_t height, std::uint16_t bits,
+                std::uint32_t headerSize = 40) {
+  BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.bitsPerPixel = bits;
+  spec.headerSize = headerSize;
+  return spec;
+}
+
+// A photo-like gradient, `channels` samples a pixel.
+std::vector<std::uint8_t> gradient(std::uint32_t width, std::uint32_t height, int channels) {
+  std::vector<std::uint8_t> samples;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint8_t v[4] = {static_cast<std::uint8_t>(x * 255 / width),
+                                 static_cast<std::uint8_t>(y * 255 / height),
+                                 static_cast<std::uint8_t>((x + y) % 256), 255};
+      samples.insert(samples.end(), v, v + channels);
+    }
+  }
+  return samples;
+}
+
+// The converter's own reading of a prepared picture: colour indices, row 0 on top.
+struct Indexed {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  Bytes indices;
+};
+
+Indexed readPrepared(const std::string& path) {
+  const Bytes bytes = readFile(path);
+  ByteStream stream(bytes.data(), bytes.size());
+  const BitmapImage image(stream);
+  EXPECT_EQ(image.status(), 0) << path;
+  EXPECT_EQ(image.infoHeader().bitsPerPixel, 4);
+  return {image.width(), image.height(), image.pixels()};
+}
+
+// Every colour index in a pattern that is neither flat nor regular.
+Bytes indexPattern(std::uint32_t width, std::uint32_t height) {
+  Bytes indices(std::size_t{width} * height);
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    indices[i] = static_cast<std::uint8_t>((i / 3 + i / width * 5 + i % 7) % 16);
+  }
+  return indices;
+}
+
+TEST(DefaultPreparedName, InTheCurrentDirectoryWithoutExtension) {
+  EXPECT_EQ(defaultPreparedName("photo.jpg"), "photo-prepared.bmp");
+  EXPECT_EQ(defaultPreparedName("/home/me/pics/photo.v2.png"), "photo.v2-prepared.bmp");
+  EXPECT_EQ(defaultPreparedName("c:logo.bmp"), "logo-prepared.bmp");
+  EXPECT_EQ(defaultPreparedName("dir\\logo"), "logo-prepared.bmp");
+  EXPECT_EQ(defaultPreparedName(".hidden"), ".hidden-prepared.bmp");
+}
+
+struct UsageCase {
+  std::vector<std::string> args;
+  int status;
+  std::string errorPart;
+};
+
+TEST(PrepareProgram, TellsItsVersion) {
+  TempDir dir;
+  const ProgramResult r = runProgram(kPrepare, {"--version"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("tarnwick-prepare ") + kTarnwickVersion + "\n");
+}
+
+TEST(PrepareProgram, UsageErrorsAndHelp) {
+  TempDir dir;
+  ASSERT_TRUE(writeFile(dir.file("in.bmp"), makeBmp({})));
+  const UsageCase cases[] = {
+      {{}, 0, ""},
+      {{"--help"}, 0, ""},
+      {{"in.bmp", "-h"}, 0, ""},
+      {{"--version"}, 0, ""},
+      {{"--bogus", "in.bmp"}, 1, "unknown option --bogus"},
+      {{"in.bmp", "--background", "16"}, 1, "0 to 15"},
+      {{"in.bmp", "--background=x"}, 1, "0 to 15"},
+      {{"in.bmp", "--background"}, 1, "needs a value"},
+      {{"in.bmp", "--dither", "sideways"}, 1, "--dither"},
+      {{"in.bmp", "--full=1"}, 1, "takes no value"},
+      {{"in.bmp", "a.bmp", "b.bmp"}, 1, "too many"},
+      {{"--full"}, 1, "no input"},
+      {{"in.bmp", "in.bmp"}, 1, "is the input itself"},
+      {{"in.bmp", "./in.bmp"}, 1, "is the input itself"},
+      {{"missing.png"}, 2, "missing.png"},
+  };
+  for (const UsageCase& c : cases) {
+    const ProgramResult r = runProgram(kPrepare, c.args, dir.path());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+      EXPECT_TRUE(r.err.empty()) << r.err;
+      EXPECT_FALSE(r.out.empty());
+    } else {
+      EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.bmp"});
+  }
+}
+
+struct InputKind {
+  const char* name;
+  std::function<Bytes()> make;
+  std::vector<std::string> options;
+  std::uint32_t width, height;  // of the prepared picture
+};
+
+TEST(PrepareProgram, EveryKindOfInputBecomesAPictureTheConverterTakes) {
+  const InputKind kinds[] = {
+      {"small.bmp", [] { return makeBmp(bmpSpec(20, 10, 8)); }, {}, 20, 10},
+      {"topdown.bmp", [] { return makeBmp(bmpSpec(9, -7, 1)); }, {}, 9, 7},
+      {"core.bmp", [] { return makeBmp(bmpSpec(33, 5, 4, 12)); }, {"--enlarge"}, 640, 97},
+      {"large.bmp", [] { return makeBmp(bmpSpec(1300, 500, 4)); }, {}, 640, 246},
+      {"tall.bmp", [] { return makeBmp(bmpSpec(300, 960, 8)); }, {"--full"}, 150, 480},
+#ifdef TARNWICK_HAVE_PNG
+      {"photo.png",
+       [] {
+         PngSpec spec;
+         spec.width = 900;
+         spec.height = 500;
+         spec.colourType = 2;
+         const Bytes samples = gradient(900, 500, 3);
+         spec.samples.assign(samples.begin(), samples.end());
+         return makePng(spec);
+       },
+       {},
+       640,
+       356},
+      {"grey16.png",
+       [] {
+         PngSpec spec;
+         spec.width = 50;
+         spec.height = 40;
+         spec.bitDepth = 16;
+         spec.interlaced = true;
+         for (std::uint32_t i = 0; i < 50 * 40; ++i) spec.samples.push_back(i * 30 % 65536);
+         return makePng(spec);
+       },
+       {"--dither", "none"},
+       50,
+       40},
+#endif
+#ifdef TARNWICK_HAVE_JPEG
+      {"camera.jpg",
+       [] {
+         JpegSpec spec;
+         spec.width = 1600;
+         spec.height = 1200;
+         spec.progressive = true;
+         spec.samples = gradient(1600, 1200, 3);
+         return makeJpeg(spec);
+       },
+       {},
+       533,
+       400},
+#endif
+#ifdef TARNWICK_HAVE_GIF
+      {"frame.gif",
+       [] {
+         GifSpec spec;
+         spec.screenWidth = spec.width = 30;
+         spec.screenHeight = spec.height = 20;
+         spec.globalColours = {0, 0, 0, 250, 10, 10, 10, 250, 10, 90, 90, 90};
+         for (int i = 0; i < 30 * 20; ++i) spec.indices.push_back(static_cast<std::uint8_t>(i % 4));
+         return makeGif(spec);
+       },
+       {},
+       30,
+       20},
+#endif
+  };
+  for (const InputKind& kind : kinds) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file(kind.name), kind.make()));
+    std::vector<std::string> args = {kind.name, "out.bmp"};
+    args.insert(args.end(), kind.options.begin(), kind.options.end());
+    const ProgramResult r = runProgram(kPrepare, args, dir.path());
+    ASSERT_EQ(r.status, 0) << kind.name << ": " << r.err;
+    const Indexed out = readPrepared(dir.file("out.bmp"));
+    EXPECT_EQ(out.width, kind.width) << kind.name;
+    EXPECT_EQ(out.height, kind.height) << kind.name;
+    EXPECT_EQ(runProgram(TARNWICK_BINARY, {"out.bmp"}, dir.path()).status, 0) << kind.name;
+  }
+}
+
+// The 16 colours in, the same 16 out at the same places, then through the converter and the
+// preview onto the screen where the converter centres it.
+TEST(PrepareProgram, SixteenColoursSurviveTheWholeChainToTheScreen) {
+  const std::uint32_t width = 101, height = 37;
+  BmpSpec spec = bmpSpec(width, height, 8);
+  spec.indices = indexPattern(width, height);
+  for (const char* dither : {"best", "none"}) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file("logo.bmp"), makeBmp(spec)));
+    ASSERT_EQ(runProgram(kPrepare, {"logo.bmp", "--dither", dither}, dir.path()).status, 0);
+    const Indexed prepared = readPrepared(dir.file("logo-prepared.bmp"));
+    EXPECT_EQ(prepared.indices, spec.indices) << dither;
+
+    ASSERT_EQ(runProgram(TARNWICK_BINARY, {"logo-prepared", "/B12"}, dir.path()).status, 0);
+    ASSERT_EQ(
+        runProgram(TARNWICK_PREVIEW_BINARY, {"logo-prepared.lgo", "screen.bmp"}, dir.path()).status,
+        0);
+    const Indexed screen = readPrepared(dir.file("screen.bmp"));
+    ASSERT_EQ(screen.width, 640u);
+    const std::uint32_t left = (640 - width) / 2, top = (400 - height) / 2;
+    for (std::uint32_t y = 0; y < 400; ++y) {
+      for (std::uint32_t x = 0; x < 640; ++x) {
+        const bool inside = x >= left && x < left + width && y >= top && y < top + height;
+        const std::uint8_t want =
+            inside ? spec.indices[(y - top) * width + (x - left)] : std::uint8_t{12};
+        ASSERT_EQ(screen.indices[y * 640 + x], want) << dither << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+#ifdef TARNWICK_HAVE_PNG
+// The left half fully transparent, the right half opaque white: the background colour chosen
+// shows, and nothing of the hidden pixels' own colour.
+TEST(PrepareProgram, TransparencyShowsTheChosenBackground) {
+  const std::uint32_t width = 40, height = 10;
+  PngSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.colourType = 6;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const bool hidden = x < width / 2;
+      spec.samples.insert(spec.samples.end(), {static_cast<std::uint16_t>(hidden ? 0 : 255), 255,
+                                               static_cast<std::uint16_t>(hidden ? 0 : 255),
+                                               static_cast<std::uint16_t>(hidden ? 0 : 255)});
+    }
+  }
+  for (const char* background : {"0", "4", "13"}) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file("in.png"), makePng(spec)));
+    ASSERT_EQ(
+        runProgram(kPrepare, {"in.png", "out.bmp", "--background", background}, dir.path()).status,
+        0);
+    const Indexed out = readPrepared(dir.file("out.bmp"));
+    for (std::uint32_t y = 0; y < height; ++y) {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const int want = x < width / 2 ? std::stoi(background) : 15;
+        ASSERT_EQ(out.indices[y * width + x], want) << background << " at " << x << "," << y;
+      }
+    }
+  }
+}
+#endif
+
+#ifdef TARNWICK_HAVE_JPEG
+// A phone's picture stored on its side, red on the left and blue on the right, with the
+// orientation that turns it a quarter clockwise: upright, red is on top.
+TEST(PrepareProgram, ThePhotosOwnOrientationIsApplied) {
+  const std::uint32_t width = 64, height = 32;
+  JpegSpec spec;
+  spec.width = width;
+  spec.height = height;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const bool red = x < width / 2;
+      spec.samples.insert(spec.samples.end(), {static_cast<std::uint8_t>(red ? 255 : 0), 0,
+                                               static_cast<std::uint8_t>(red ? 0 : 255)});
+    }
+  }
+  spec.exif = makeExif(6, false);
+  TempDir dir;
+  ASSERT_TRUE(writeFile(dir.file("phone.jpg"), makeJpeg(spec)));
+  ASSERT_EQ(runProgram(kPrepare, {"phone.jpg", "--dither", "none"}, dir.path()).status, 0);
+  const Indexed out = readPrepared(dir.file("phone-prepared.bmp"));
+  ASSERT_EQ(out.width, height);
+  ASSERT_EQ(out.height, width);
+  // Away from the seam, where the compression blurs.
+  for (std::uint32_t x = 0; x < out.width; ++x) {
+    EXPECT_EQ(out.indices[4 * out.width + x], 12) << x;                // red
+    EXPECT_EQ(out.indices[(out.height - 5) * out.width + x], 9) << x;  // blue
+  }
+}
+#endif
+
+TEST(PrepareProgram, DamagedInputsWriteNothing) {
+  const Bytes good = makeBmp(bmpSpec(64, 64, 8));
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int status;
+  };
+  const auto cut = [](Bytes bytes) {
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+  };
+  std::vector<Case> cases = {
+      {"empty.png", {}, 4},
+      {"text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, 4},
+      {"cut.bmp", Bytes(good.begin(), good.begin() + 600), 4},
+      {"header.bmp", Bytes(good.begin(), good.begin() + 20), 4},
+  };
+#ifdef TARNWICK_HAVE_PNG
+  PngSpec png;
+  png.width = png.height = 64;
+  png.colourType = 2;
+  const Bytes samples = gradient(64, 64, 3);
+  png.samples.assign(samples.begin(), samples.end());
+  cases.push_back({"cut.png", cut(makePng(png)), 4});
+#endif
+#ifdef TARNWICK_HAVE_JPEG
+  JpegSpec jpeg;
+  jpeg.width = jpeg.height = 64;
+  jpeg.samples = gradient(64, 64, 3);
+  cases.push_back({"cut.jpg", cut(makeJpeg(jpeg)), 4});
+#endif
+#ifdef TARNWICK_HAVE_GIF
+  GifSpec gif;
+  gif.screenWidth = gif.width = gif.screenHeight = gif.height = 64;
+  gif.globalColours = {0, 0, 0, 255, 255, 255};
+  for (int i = 0; i < 64 * 64; ++i) gif.indices.push_back(static_cast<std::uint8_t>(i * i % 7 / 6));
+  cases.push_back({"cut.gif", cut(makeGif(gif)), 4});
+#endif
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file(c.name), c.bytes));
+    ASSERT_TRUE(writeFile(dir.file("old.bmp"), good));
+    const ProgramResult r = runProgram(kPrepare, {c.name, "old.bmp"}, dir.path());
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.name), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(readFile(dir.file("old.bmp")), good) << c.name;
+    std::vector<std::string> want = {c.name, "old.bmp"};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(dir.entries(), want) << c.name;
+  }
+}
+
+TEST(PrepareProgram, AnOutputThatCannotBeWrittenIsReported) {
+  TempDir dir;
+  ASSERT_TRUE(writeFile(dir.file("in.bmp"), makeBmp({})));
+  const ProgramResult r = runProgram(kPrepare, {"in.bmp", "no/such/dir/out.bmp"}, dir.path());
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("out.bmp"), std::string::npos) << r.err;
+}
+
+}  // namespace
