@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/reference_palette.h"
 #include "prepare/colour_reduction.h"
 #include "web/logo_workshop.h"
 #include "web/screen_image.h"
@@ -20,7 +21,6 @@ std::array<std::vector<std::uint8_t>, 4> dumpInputs;
 std::array<std::string, 4> dumpNames;
 std::vector<std::uint8_t> screenPixels(kScreenRgbaBytes);
 std::vector<std::uint8_t> output;
-std::string text;
 
 }  // namespace
 
@@ -87,11 +87,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* twOutput(int kind) {
 
 EMSCRIPTEN_KEEPALIVE std::size_t twOutputSize() { return output.size(); }
 
-// The --dither spelling of a method the page offers.
-EMSCRIPTEN_KEEPALIVE const char* twDitherName(const char* name) {
-  DitherMethod method = DitherMethod::kBest;
-  text = parseDitherMethod(name, method) ? ditherMethodName(method) : "";
-  return text.c_str();
+// Colour `index` of the 16 as 0xRRGGBB.
+EMSCRIPTEN_KEEPALIVE std::uint32_t twColour(int index) {
+  const Bgr& colour = ReferencePalette[static_cast<std::size_t>(index & 15)];
+  return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
 }
 
 }  // extern "C"

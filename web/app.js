@@ -1,0 +1,300 @@
+// The page: moves pixels and bytes between the browser and the core, and draws. Every decision
+// about the logo itself is the core's, so the files equal what the programs write.
+import createTarnwickCore from './tarnwick-core.js';
+
+const $ = (id) => document.getElementById(id);
+const canvas = $('canvas');
+const context = canvas.getContext('2d');
+const ALIGN_NAMES = { h: { 0: 'C', 1: 'L', 2: 'R' }, v: { 0: 'C', 3: 'T', 4: 'B' } };
+
+const core = await createTarnwickCore();
+const api = {
+  newPicture: core.cwrap('twNewPicture', 'number', ['number', 'number']),
+  openBootLogo: core.cwrap('twOpenBootLogo', 'number', ['number', 'number', 'string']),
+  dumpInput: core.cwrap('twDumpInput', 'number', ['number', 'number', 'string']),
+  openDumps: core.cwrap('twOpenDumps', 'number', []),
+  compose: core.cwrap('twCompose', 'number',
+    ['number', 'number', 'number', 'number', 'number', 'string']),
+  message: core.cwrap('twMessage', 'string', []),
+  screen: core.cwrap('twScreen', 'number', []),
+  screenLines: core.cwrap('twScreenLines', 'number', []),
+  output: core.cwrap('twOutput', 'number', ['number']),
+  outputSize: core.cwrap('twOutputSize', 'number', []),
+  colour: core.cwrap('twColour', 'number', ['number']),
+};
+
+// What is open: a picture to make a logo from, or a logo to look at.
+let opened = null;  // { kind: 'picture' | 'logo' | 'dumps', name, base }
+// Figures for the benchmark: milliseconds from a file chosen to its screen drawn, and per redraw.
+const timings = { open: [], redraw: [] };
+window.tarnwickTimings = timings;
+
+function setState(state) {
+  document.body.dataset.state = state;
+}
+
+function showMessage(text) {
+  $('message').textContent = text;
+}
+
+function showStatus(text) {
+  $('status').textContent = text;
+}
+
+function choices() {
+  return {
+    background: Number(document.querySelector('input[name=background]:checked').value),
+    hAlign: Number(document.querySelector('input[name=hAlign]:checked').value),
+    vAlign: Number(document.querySelector('input[name=vAlign]:checked').value),
+    fullScreen: $('fullScreen').checked,
+    enlarge: $('enlarge').checked,
+    dither: $('dither').value,
+  };
+}
+
+// Bytes copied out of the core's memory, which the next call may move.
+function heapBytes(pointer, size) {
+  return core.HEAPU8.slice(pointer, pointer + size);
+}
+
+function withBytes(bytes, use) {
+  const pointer = core._malloc(Math.max(bytes.length, 1));
+  try {
+    core.HEAPU8.set(bytes, pointer);
+    return use(pointer);
+  } finally {
+    core._free(pointer);
+  }
+}
+
+// A name any shell and tarnwick take as it is: letters, digits, dot, dash and underscore.
+function safeBase(fileName) {
+  const stem = fileName.replace(/\.[^.]*$/, '') || 'logo';
+  return stem.replace(/[^A-Za-z0-9._-]/g, '_');
+}
+
+function quoted(argument) {
+  return /^[A-Za-z0-9._\/-]+$/.test(argument) ? argument : `"${argument.replace(/(["\\$`])/g, '\\$1')}"`;
+}
+
+function drawScreen() {
+  const pixels = heapBytes(api.screen(), 640 * 480 * 4);
+  context.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer), 640, 480), 0, 0);
+  $('unused').hidden = api.screenLines() !== 400;
+  $('empty').hidden = true;
+}
+
+function describeCommands() {
+  if (!opened) return '';
+  if (opened.kind !== 'picture') {
+    return `tarnwick-preview ${quoted(opened.name)}`;
+  }
+  const c = choices();
+  const prepare = [`tarnwick-prepare ${quoted(opened.name)} ${opened.base}.bmp`,
+    `--background ${c.background}`];
+  if (c.fullScreen) prepare.push('--full');
+  if (c.enlarge) prepare.push('--enlarge');
+  prepare.push(`--dither ${c.dither}`);
+  const convert = `tarnwick ${opened.base} /B${c.background} /H${ALIGN_NAMES.h[c.hAlign]}` +
+    ` /V${ALIGN_NAMES.v[c.vAlign]}`;
+  const lines = [prepare.join(' '), convert + (c.fullScreen ? ' /F' : '')];
+  if (!c.fullScreen) lines.push(`${convert} /M`);
+  return lines.join('\n');
+}
+
+function updateDownloads() {
+  const ready = opened !== null;
+  const dumpsAllowed = ready && !(opened.kind === 'picture' && choices().fullScreen);
+  $('saveLogo').disabled = !ready;
+  $('saveDumps').disabled = !dumpsAllowed;
+  for (const button of $('dumpButtons').querySelectorAll('button')) button.disabled = !dumpsAllowed;
+  $('saveBitmap').disabled = !(ready && opened.kind === 'picture');
+  if (ready) {
+    $('saveLogo').textContent = `Download ${opened.base}.lgo`;
+    $('saveBitmap').textContent = `Download ${opened.base}.bmp`;
+  }
+  $('commands').textContent = describeCommands();
+}
+
+// Makes the screen for the current choices and draws it; returns false after showing why not.
+function redraw() {
+  if (!opened) {
+    updateDownloads();
+    return true;
+  }
+  const start = performance.now();
+  const c = choices();
+  const ok = api.compose(c.background, c.hAlign, c.vAlign, c.fullScreen ? 1 : 0,
+    c.enlarge ? 1 : 0, c.dither) === 1;
+  if (!ok) {
+    showMessage(api.message() || `Error: unknown colour reduction ${c.dither}`);
+    opened = null;
+    updateDownloads();
+    setState('error');
+    return false;
+  }
+  drawScreen();
+  updateDownloads();
+  timings.redraw.push(performance.now() - start);
+  return true;
+}
+
+async function decodePicture(file) {
+  // The file's own pixels: no colour management, no premultiplied alpha.
+  const bitmap = await createImageBitmap(file, {
+    colorSpaceConversion: 'none',
+    premultiplyAlpha: 'none',
+  });
+  try {
+    const { width, height } = bitmap;
+    const offscreen = new OffscreenCanvas(width, height);
+    const drawing = offscreen.getContext('2d', { willReadFrequently: true });
+    drawing.drawImage(bitmap, 0, 0);
+    return { width, height, rgba: drawing.getImageData(0, 0, width, height).data };
+  } finally {
+    bitmap.close();
+  }
+}
+
+async function openPicture(file) {
+  let picture;
+  try {
+    picture = await decodePicture(file);
+  } catch {
+    throw new Error(`Error in ${file.name}: the browser cannot read it as a picture`);
+  }
+  core.HEAPU8.set(picture.rgba, api.newPicture(picture.width, picture.height));
+  opened = { kind: 'picture', name: file.name, base: `${safeBase(file.name)}-logo` };
+}
+
+async function openBootLogo(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  if (withBytes(bytes, (pointer) => api.openBootLogo(pointer, bytes.length, file.name)) !== 1) {
+    throw new Error(api.message());
+  }
+  opened = { kind: 'logo', name: file.name, base: safeBase(file.name) };
+}
+
+// All four dumps of the set `file` belongs to must be among `files`.
+async function openDumps(file, files) {
+  const stem = file.name.slice(0, -1);
+  const set = [];
+  for (let n = 0; n < 4; n++) {
+    const name = `${stem}${n}`;
+    const match = files.find((f) => f.name.toLowerCase() === name.toLowerCase());
+    if (!match) throw new Error(`Error opening ${name}: choose the four dumps together`);
+    set.push(match);
+  }
+  for (let n = 0; n < 4; n++) {
+    const bytes = new Uint8Array(await set[n].arrayBuffer());
+    core.HEAPU8.set(bytes, api.dumpInput(n, bytes.length, set[n].name));
+  }
+  if (api.openDumps() !== 1) throw new Error(api.message());
+  opened = { kind: 'dumps', name: file.name, base: safeBase(file.name) };
+}
+
+async function openFiles(fileList) {
+  const files = [...fileList];
+  if (files.length === 0) return;
+  const start = performance.now();
+  setState('busy');
+  showMessage('');
+  showStatus(`Opening ${files.map((f) => f.name).join(', ')}…`);
+  // Give the browser a frame to show that we are busy.
+  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  const logo = files.find((f) => /\.lgo$/i.test(f.name));
+  const dump = files.find((f) => /\.vr[0-3]$/i.test(f.name));
+  try {
+    if (logo) {
+      await openBootLogo(logo);
+    } else if (dump) {
+      await openDumps(dump, files);
+    } else {
+      await openPicture(files[0]);
+    }
+  } catch (error) {
+    showStatus('');
+    showMessage(error.message || String(error));
+    setState('error');
+    return;
+  }
+  if (!redraw()) return;
+  timings.open.push(performance.now() - start);
+  showStatus(`${opened.name} opened.`);
+  setState('drawn');
+}
+
+function download(name, bytes) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+function outputBytes(kind) {
+  const pointer = api.output(kind);
+  return heapBytes(pointer, api.outputSize());
+}
+
+function buildSwatches() {
+  const group = $('backgrounds');
+  for (let index = 0; index < 16; index++) {
+    const rgb = api.colour(index);
+    const label = document.createElement('label');
+    label.className = 'swatch';
+    label.title = `Colour ${index}`;
+    const input = document.createElement('input');
+    input.type = 'radio';
+    input.name = 'background';
+    input.value = String(index);
+    input.checked = index === 0;
+    input.setAttribute('aria-label', `Colour ${index}`);
+    const face = document.createElement('span');
+    face.textContent = String(index);
+    face.style.background = `#${rgb.toString(16).padStart(6, '0')}`;
+    label.append(input, face);
+    group.append(label);
+  }
+}
+
+buildSwatches();
+$('file').addEventListener('change', (event) => {
+  const files = [...event.target.files];
+  // Lets the same file be chosen again after it has changed on disk.
+  event.target.value = '';
+  openFiles(files);
+});
+for (const control of document.querySelectorAll('.controls input:not([type=file]), .controls select')) {
+  control.addEventListener('change', () => {
+    redraw();
+    if (opened) setState('drawn');
+  });
+}
+
+const screen = $('screen');
+screen.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  screen.classList.add('dragging');
+});
+screen.addEventListener('dragleave', () => screen.classList.remove('dragging'));
+screen.addEventListener('drop', (event) => {
+  event.preventDefault();
+  screen.classList.remove('dragging');
+  openFiles(event.dataTransfer.files);
+});
+
+$('saveLogo').addEventListener('click', () => download(`${opened.base}.lgo`, outputBytes(-1)));
+$('saveBitmap').addEventListener('click', () => download(`${opened.base}.bmp`, outputBytes(4)));
+for (const button of $('dumpButtons').querySelectorAll('button')) {
+  const plane = Number(button.dataset.plane);
+  button.addEventListener('click', () => download(`${opened.base}.vr${plane}`, outputBytes(plane)));
+}
+$('saveDumps').addEventListener('click', () => {
+  for (let plane = 0; plane < 4; plane++) download(`${opened.base}.vr${plane}`, outputBytes(plane));
+});
+
+updateDownloads();
+setState('ready');
