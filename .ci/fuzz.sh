@@ -26,21 +26,22 @@ mkdir -p "$build/artifacts"
 python3 fuzz/make_corpus.py "$corpus" --tarnwick "$build/tarnwick"
 
 # Any input that ever found a fault is a seed too, so each run starts by replaying them.
-for target in bitmap convert preview; do
+for target in bitmap convert preview prepare; do
   if [ -d "fuzz/regressions/$target" ]; then
     cp fuzz/regressions/"$target"/* "$corpus/$target/" 2>/dev/null || true
   fi
 done
 
 # Longest inputs worth trying: a 640x480 8-bit bitmap with its palette (plus an option text for
-# the conversion); the largest .lgo files and the 127201-byte dumps for the preview.
-declare -A max_len=([bitmap]=400000 [convert]=400000 [preview]=200000)
+# the conversion); the largest .lgo files and the 127201-byte dumps for the preview; for the
+# prepare path, pictures of any format small enough to be decoded many times a second.
+declare -A max_len=([bitmap]=400000 [convert]=400000 [preview]=200000 [prepare]=100000)
 
 # A small quarantine keeps the resident size a measure of what the code itself holds.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:quarantine_size_mb=16
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 failed=0
-for target in bitmap convert preview; do
+for target in bitmap convert preview prepare; do
   found="$build/found/$target"
   mkdir -p "$found"
   log="$build/fuzz-$target.log"

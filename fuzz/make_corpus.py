@@ -13,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 
 def palette_entries(bits):
@@ -151,12 +152,49 @@ def preview_seeds(out, tarnwick):
                 write(out, "made_" + produced, f.read())
 
 
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png(width, height, colour_type, depth, raw_rows, extra=b""):
+    """A PNG written here, so the seeds need no imaging library: filter 0 on every row."""
+    chunk = png_chunk
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0)
+    data = b"".join(b"\0" + row for row in raw_rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + extra + chunk(b"IDAT", zlib.compress(data)) +
+            chunk(b"IEND", b""))
+
+
+def prepare_seeds(out):
+    """Pictures of every format the decoders know, small, for the prepare path."""
+    for name, data in bitmaps()[::3]:
+        write(out, name + ".bmp", data)
+    rgba = [bytes((x * 40 % 256, y * 60 % 256, 128, 255 - x * 30)) for y in range(4) for x in range(5)]
+    write(out, "rgba8.png", png(5, 4, 6, 8, [b"".join(rgba[y * 5:y * 5 + 5]) for y in range(4)]))
+    write(out, "grey16.png", png(3, 3, 0, 16, [struct.pack(">HHH", 0, 30000 * y, 65535) for y in range(3)]))
+    write(out, "palette2.png", png(8, 2, 3, 1, [b"\x5a", b"\xa5"], png_chunk(b"PLTE", bytes((255, 0, 0, 0, 0, 255)))))
+    try:
+        from PIL import Image
+    except ImportError:
+        return
+    picture = Image.new("RGB", (40, 30))
+    picture.putdata([(x * 6, y * 8, (x * y) % 256) for y in range(30) for x in range(40)])
+    picture.save(os.path.join(out, "baseline.jpg"), quality=80)
+    picture.save(os.path.join(out, "progressive.jpg"), progressive=True)
+    picture.convert("L").save(os.path.join(out, "grey.jpg"))
+    picture.convert("CMYK").save(os.path.join(out, "cmyk.jpg"))
+    picture.convert("P", palette=Image.ADAPTIVE, colors=16).save(os.path.join(out, "sixteen.gif"),
+                                                                  transparency=3)
+    picture.save(os.path.join(out, "interlaced.png"), interlace=1)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("out")
     parser.add_argument("--tarnwick", help="the built converter, to make logos and dumps")
     args = parser.parse_args()
-    dirs = {name: os.path.join(args.out, name) for name in ("bitmap", "convert", "preview")}
+    dirs = {name: os.path.join(args.out, name)
+            for name in ("bitmap", "convert", "preview", "prepare")}
     for d in dirs.values():
         os.makedirs(d, exist_ok=True)
     for k, (name, data) in enumerate(bitmaps()):
@@ -166,6 +204,7 @@ def main():
     for k, options in enumerate(OPTION_TEXTS):
         write(dirs["convert"], f"options_only_{k}", options.encode())
     preview_seeds(dirs["preview"], args.tarnwick)
+    prepare_seeds(dirs["prepare"])
     return 0
 
 

@@ -94,6 +94,8 @@ void fittedSize(std::uint32_t width, std::uint32_t height, const PrepareOptions&
 
 // Rows are resampled across as they arrive and added, with their weights, into every output
 // row they contribute to; the whole output is at most 640 by 480, the source is never held.
+using Pixel = std::array<float, 4>;  // premultiplied red, green, blue, alpha
+
 struct PictureFitter::State {
   std::uint32_t sourceWidth;
   std::uint32_t sourceHeight;
@@ -105,9 +107,10 @@ struct PictureFitter::State {
   std::vector<Taps> down;
   std::uint32_t nextRow = 0;
   std::uint32_t firstLiveOutputRow = 0;  // the output rows above have all their source rows
-  std::vector<float> resampledRow;       // premultiplied red, green, blue, alpha of one source row
-                                         // resampled to the output width
-  std::vector<float> sums;               // premultiplied red, green, blue, alpha of the output
+  std::array<float, 256> toLinear;
+  std::vector<Pixel> linearRow;     // one source row, premultiplied, in linear light
+  std::vector<Pixel> resampledRow;  // the same resampled to the output width
+  std::vector<float> sums;          // premultiplied red, green, blue, alpha of the output
   RgbImage copied;
 };
 
@@ -131,7 +134,11 @@ PictureFitter::PictureFitter(std::uint32_t sourceWidth, std::uint32_t sourceHeig
   }
   s.across = makeTaps(sourceWidth, fittedWidth);
   s.down = makeTaps(sourceHeight, fittedHeight);
-  s.resampledRow.resize(std::size_t{fittedWidth} * 4);
+  for (int code = 0; code < 256; ++code) {
+    s.toLinear[code] = srgbToLinear(static_cast<std::uint8_t>(code));
+  }
+  s.linearRow.resize(sourceWidth);
+  s.resampledRow.resize(fittedWidth);
   s.sums.assign(std::size_t{fittedWidth} * fittedHeight * 4, 0.0f);
 }
 
@@ -157,18 +164,22 @@ void PictureFitter::addRow(const std::uint8_t* rgba) {
     return;
   }
 
-  // Straight from the bytes, so that nothing the size of a source row is held here.
+  // Each source pixel feeds several output pixels: convert it to linear light once.
+  for (std::uint32_t x = 0; x < s.sourceWidth; ++x, rgba += 4) {
+    Pixel& p = s.linearRow[x];
+    const float a = rgba[3] * (1.0f / 255.0f);
+    for (int c = 0; c < 3; ++c) p[c] = s.toLinear[rgba[c]] * a;
+    p[3] = a;
+  }
   for (std::uint32_t x = 0; x < s.width; ++x) {
     const Taps& t = s.across[x];
-    float sum[4] = {0, 0, 0, 0};
-    const std::uint8_t* p = rgba + std::size_t{t.first} * 4;
+    Pixel sum = {0, 0, 0, 0};
+    const Pixel* p = &s.linearRow[t.first];
     for (const float w : t.weights) {
-      const float wa = w * (p[3] / 255.0f);
-      for (int c = 0; c < 3; ++c) sum[c] += wa * srgbToLinear(p[c]);
-      sum[3] += wa;
-      p += 4;
+      for (int c = 0; c < 4; ++c) sum[c] += w * (*p)[c];
+      ++p;
     }
-    std::memcpy(&s.resampledRow[std::size_t{x} * 4], sum, sizeof sum);
+    s.resampledRow[x] = sum;
   }
   // The output rows whose taps reach this source row: a short run, found from the first one.
   while (s.firstLiveOutputRow < s.height &&
@@ -181,7 +192,10 @@ void PictureFitter::addRow(const std::uint8_t* rgba) {
     if (row >= t.first + t.weights.size()) continue;
     const float w = t.weights[row - t.first];
     float* out = &s.sums[std::size_t{y} * s.width * 4];
-    for (std::size_t i = 0; i < s.resampledRow.size(); ++i) out[i] += w * s.resampledRow[i];
+    for (const Pixel& p : s.resampledRow) {
+      for (int c = 0; c < 4; ++c) out[c] += w * p[c];
+      out += 4;
+    }
   }
 }
 

@@ -2,15 +2,56 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "bitmap/bitmap_image.h"
+#include "bitmap/byte_stream.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 
 namespace {
 
+using Bytes = std::vector<std::uint8_t>;
+
 const std::string kPrepare = TARNWICK_PREPARE_BINARY;
+
+BmpSpec bmpSpec(std::int32_t width, std::int32_t height, std::uint16_t bits,
+                std::uint32_t headerSize = 40) {
+  BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.bitsPerPixel = bits;
+  spec.headerSize = headerSize;
+  return spec;
+}
+
+// The converter's own reading of a prepared picture: colour indices, row 0 on top.
+struct Indexed {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  Bytes indices;
+};
+
+Indexed readPrepared(const std::string& path) {
+  const Bytes bytes = readFile(path);
+  ByteStream stream(bytes.data(), bytes.size());
+  const BitmapImage image(stream);
+  EXPECT_EQ(image.status(), 0) << path;
+  EXPECT_EQ(image.infoHeader().bitsPerPixel, 4);
+  return {image.width(), image.height(), image.pixels()};
+}
+
+// Every colour index in a pattern that is neither flat nor regular.
+Bytes indexPattern(std::uint32_t width, std::uint32_t height) {
+  Bytes indices(std::size_t{width} * height);
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    indices[i] = static_cast<std::uint8_t>((i / 3 + i / width * 5 + i % 7) % 16);
+  }
+  return indices;
+}
 
 TEST(DefaultPreparedName, InTheCurrentDirectoryWithoutExtension) {
   EXPECT_EQ(defaultPreparedName("photo.jpg"), "photo-prepared.bmp");
@@ -58,6 +99,102 @@ TEST(PrepareProgram, UsageErrorsAndHelp) {
     }
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.bmp"});
   }
+}
+
+struct InputKind {
+  const char* name;
+  std::function<Bytes()> make;
+  std::vector<std::string> options;
+  std::uint32_t width, height;  // of the prepared picture
+};
+
+TEST(PrepareProgram, EveryKindOfInputBecomesAPictureTheConverterTakes) {
+  const InputKind kinds[] = {
+      {"small.bmp", [] { return makeBmp(bmpSpec(20, 10, 8)); }, {}, 20, 10},
+      {"topdown.bmp", [] { return makeBmp(bmpSpec(9, -7, 1)); }, {}, 9, 7},
+      {"core.bmp", [] { return makeBmp(bmpSpec(33, 5, 4, 12)); }, {"--enlarge"}, 640, 97},
+      {"large.bmp", [] { return makeBmp(bmpSpec(1300, 500, 4)); }, {}, 640, 246},
+      {"tall.bmp", [] { return makeBmp(bmpSpec(300, 960, 8)); }, {"--full"}, 150, 480},
+  };
+  for (const InputKind& kind : kinds) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file(kind.name), kind.make()));
+    std::vector<std::string> args = {kind.name, "out.bmp"};
+    args.insert(args.end(), kind.options.begin(), kind.options.end());
+    const ProgramResult r = runProgram(kPrepare, args, dir.path());
+    ASSERT_EQ(r.status, 0) << kind.name << ": " << r.err;
+    const Indexed out = readPrepared(dir.file("out.bmp"));
+    EXPECT_EQ(out.width, kind.width) << kind.name;
+    EXPECT_EQ(out.height, kind.height) << kind.name;
+    EXPECT_EQ(runProgram(TARNWICK_BINARY, {"out.bmp"}, dir.path()).status, 0) << kind.name;
+  }
+}
+
+// The 16 colours in, the same 16 out at the same places, then through the converter and the
+// preview onto the screen where the converter centres it.
+TEST(PrepareProgram, SixteenColoursSurviveTheWholeChainToTheScreen) {
+  const std::uint32_t width = 101, height = 37;
+  BmpSpec spec = bmpSpec(width, height, 8);
+  spec.indices = indexPattern(width, height);
+  for (const char* dither : {"best", "none"}) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file("logo.bmp"), makeBmp(spec)));
+    ASSERT_EQ(runProgram(kPrepare, {"logo.bmp", "--dither", dither}, dir.path()).status, 0);
+    const Indexed prepared = readPrepared(dir.file("logo-prepared.bmp"));
+    EXPECT_EQ(prepared.indices, spec.indices) << dither;
+
+    ASSERT_EQ(runProgram(TARNWICK_BINARY, {"logo-prepared", "/B12"}, dir.path()).status, 0);
+    ASSERT_EQ(
+        runProgram(TARNWICK_PREVIEW_BINARY, {"logo-prepared.lgo", "screen.bmp"}, dir.path()).status,
+        0);
+    const Indexed screen = readPrepared(dir.file("screen.bmp"));
+    ASSERT_EQ(screen.width, 640u);
+    const std::uint32_t left = (640 - width) / 2, top = (400 - height) / 2;
+    for (std::uint32_t y = 0; y < 400; ++y) {
+      for (std::uint32_t x = 0; x < 640; ++x) {
+        const bool inside = x >= left && x < left + width && y >= top && y < top + height;
+        const std::uint8_t want =
+            inside ? spec.indices[(y - top) * width + (x - left)] : std::uint8_t{12};
+        ASSERT_EQ(screen.indices[y * 640 + x], want) << dither << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(PrepareProgram, DamagedInputsWriteNothing) {
+  const Bytes good = makeBmp(bmpSpec(64, 64, 8));
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int status;
+  };
+  const Case cases[] = {
+      {"empty.png", {}, 4},
+      {"text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, 4},
+      {"cut.bmp", Bytes(good.begin(), good.begin() + 600), 4},
+      {"header.bmp", Bytes(good.begin(), good.begin() + 20), 4},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file(c.name), c.bytes));
+    ASSERT_TRUE(writeFile(dir.file("old.bmp"), good));
+    const ProgramResult r = runProgram(kPrepare, {c.name, "old.bmp"}, dir.path());
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.name), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(readFile(dir.file("old.bmp")), good) << c.name;
+    std::vector<std::string> want = {c.name, "old.bmp"};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(dir.entries(), want) << c.name;
+  }
+}
+
+TEST(PrepareProgram, AnOutputThatCannotBeWrittenIsReported) {
+  TempDir dir;
+  ASSERT_TRUE(writeFile(dir.file("in.bmp"), makeBmp({})));
+  const ProgramResult r = runProgram(kPrepare, {"in.bmp", "no/such/dir/out.bmp"}, dir.path());
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("out.bmp"), std::string::npos) << r.err;
 }
 
 }  // namespace

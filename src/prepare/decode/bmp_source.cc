@@ -258,7 +258,8 @@ bool BmpDecoder::decodeRle(const DecodeRequest& request) {
   in().seekStart(pixelOffset_);
   std::uint8_t pair[2];
   std::uint8_t literal[128];
-  while (y < height_) {
+  // Only the end-of-picture code ends the data, so that a cut file is never taken as whole.
+  for (;;) {
     if (in().read(pair, 2) != 2) return fail("BMP: the file ends inside the compressed pixel data");
     if (pair[0] > 0) {
       for (unsigned i = 0; i < pair[0]; ++i) {

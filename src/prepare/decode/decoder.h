@@ -2,6 +2,7 @@
 // holds the input, the delivered size and the reason for a failure.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,9 +17,10 @@
 constexpr std::size_t kBufferBudgetBytes = 32u << 20;
 constexpr std::size_t kJpegMemoryBytes = 40u << 20;
 
+// By default the picture is delivered whole, at its full size.
 struct DecodeRequest {
-  std::uint32_t wantWidth = 0;
-  std::uint32_t wantHeight = 0;
+  std::uint32_t wantWidth = UINT32_MAX;
+  std::uint32_t wantHeight = UINT32_MAX;
   std::size_t bufferBudget = kBufferBudgetBytes;
   std::size_t jpegMemory = kJpegMemoryBytes;
 };

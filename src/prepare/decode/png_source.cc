@@ -35,7 +35,7 @@ class PngDecoder : public DecoderBase {
 
  private:
   static void readBytes(png_structp png, png_bytep out, png_size_t size);
-  static void onError(png_structp png, png_const_charp message);
+  [[noreturn]] static void onError(png_structp png, png_const_charp message);
   static void onWarning(png_structp, png_const_charp) {}
   bool libraryFailed();
   bool bufferWhole();
@@ -60,6 +60,8 @@ void PngDecoder::readBytes(png_structp png, png_bytep out, png_size_t size) {
 void PngDecoder::onError(png_structp png, png_const_charp message) {
   auto* self = static_cast<PngDecoder*>(png_get_error_ptr(png));
   std::strncpy(self->message_, message, sizeof self->message_ - 1);
+  // Returning would have libpng print the message before it jumps.
+  png_longjmp(png, 1);
 }
 
 bool PngDecoder::libraryFailed() {

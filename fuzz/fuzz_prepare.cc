@@ -1,0 +1,60 @@
+// The prepare path on arbitrary bytes: decode, fit, reduce, write. Either the picture is refused
+// with a reason, or the result is a 16-colour BMP that the converter itself accepts.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bitmap/byte_stream.h"
+#include "fuzz_checks.h"
+#include "prepare/picture_source.h"
+#include "prepare/prepare.h"
+
+// Pictures of more pixels are refused unread, not decoded: each run stays quick.
+constexpr std::uint64_t kMostPixelsDecoded = std::uint64_t{1} << 21;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  PrepareOptions options;
+  if (size > 0) {
+    // The last byte picks the options too; a picture rarely minds losing it.
+    options.background = data[size - 1] & 15u;
+    options.fullScreen = (data[size - 1] & 16u) != 0;
+    options.enlarge = (data[size - 1] & 32u) != 0;
+    options.dither = (data[size - 1] & 64u) != 0 ? DitherMethod::kNone : DitherMethod::kBest;
+  }
+  std::string error;
+  const auto source = openPictureBytes(data, size, 640, options.fullScreen ? 480 : 400, error);
+  if (!source) {
+    fuzzCheck(!error.empty(), "a refused picture says why");
+    return 0;
+  }
+  const std::uint32_t width = source->width();
+  const std::uint32_t height = source->height();
+  fuzzCheck(width >= 1 && height >= 1, "a picture has pixels");
+  fuzzCheck(width <= kMaxSourceWidth && std::uint64_t{width} * height <= kMaxSourcePixels,
+            "the limits hold");
+  if (std::uint64_t{width} * height > kMostPixelsDecoded) return 0;
+
+  std::uint32_t fittedWidth = 0;
+  std::uint32_t fittedHeight = 0;
+  fittedSize(width, height, options, fittedWidth, fittedHeight);
+  PictureFitter fitter(width, height, fittedWidth, fittedHeight, options.background);
+  std::vector<std::uint8_t> row(std::size_t{width} * 4);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    if (!source->readRow(row.data())) {
+      fuzzCheck(!source->error().empty(), "a damaged picture says why");
+      return 0;
+    }
+    fitter.addRow(row.data());
+  }
+  const RgbImage fitted = fitter.finish();
+  fuzzCheck(fitted.width == fittedWidth && fitted.height == fittedHeight, "the fitted size");
+  const std::vector<std::uint8_t> bmp =
+      encodePreparedBitmap(reduceColours(fitted, options.dither), fitted.width, fitted.height);
+
+  ByteStream stream(bmp.data(), bmp.size());
+  const BitmapImage image(stream);
+  fuzzCheck(image.status() == status::kOk, "the converter takes the result");
+  fuzzCheck(image.width() == fittedWidth && image.height() == fittedHeight, "at its size");
+  return 0;
+}

@@ -1,0 +1,155 @@
+#include "prepare/colour_reduction.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bitmap/reference_palette.h"
+
+namespace {
+
+const DitherMethod kMethods[] = {DitherMethod::kNone, DitherMethod::kBest};
+
+RgbImage makeImage(std::uint32_t width, std::uint32_t height,
+                   const std::function<std::array<std::uint8_t, 3>(std::uint32_t, std::uint32_t)>& colour) {
+  RgbImage image;
+  image.width = width;
+  image.height = height;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::array<std::uint8_t, 3> c = colour(x, y);
+      image.rgb.insert(image.rgb.end(), c.begin(), c.end());
+    }
+  }
+  return image;
+}
+
+RgbImage flat(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return makeImage(64, 64, [=](std::uint32_t, std::uint32_t) {
+    return std::array<std::uint8_t, 3>{red, green, blue};
+  });
+}
+
+// A smooth sweep through hues and lightness: every kind of colour the reduction has to mix.
+RgbImage gradient(std::uint32_t width, std::uint32_t height) {
+  return makeImage(width, height, [=](std::uint32_t x, std::uint32_t y) {
+    return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(x * 255 / (width - 1)),
+                                       static_cast<std::uint8_t>(y * 255 / (height - 1)),
+                                       static_cast<std::uint8_t>((x + y) * 127 / (width + height))};
+  });
+}
+
+double linear(std::uint8_t value) {
+  const double s = value / 255.0;
+  return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+}
+
+TEST(ColourReductionTest, PicturesOfThePaletteComeBackUnchanged) {
+  // Every colour next to every other, in a pattern no diffusion would produce on its own.
+  const RgbImage image = makeImage(37, 23, [](std::uint32_t x, std::uint32_t y) {
+    const Bgr& c = ReferencePalette[(x * 7 + y * 3 + x * y) % 16];
+    return std::array<std::uint8_t, 3>{c.red, c.green, c.blue};
+  });
+  for (const DitherMethod method : kMethods) {
+    SCOPED_TRACE(ditherMethodName(method));
+    const std::vector<std::uint8_t> indices = reduceColours(image, method);
+    ASSERT_EQ(indices.size(), std::size_t{37} * 23);
+    for (std::uint32_t y = 0; y < 23; ++y) {
+      for (std::uint32_t x = 0; x < 37; ++x) {
+        EXPECT_EQ(indices[y * 37 + x], (x * 7 + y * 3 + x * y) % 16) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(ColourReductionTest, OnePixelAndOneRowPictures) {
+  const std::uint32_t sizes[][2] = {{1, 1}, {1, 9}, {9, 1}};
+  for (const DitherMethod method : kMethods) {
+    for (const auto& size : sizes) {
+      const RgbImage image = gradient(size[0] + 1, size[1] + 1);
+      RgbImage cut;
+      cut.width = size[0];
+      cut.height = size[1];
+      cut.rgb.assign(image.rgb.begin(),
+                     image.rgb.begin() + static_cast<long>(3 * size[0] * size[1]));
+      EXPECT_EQ(reduceColours(cut, method).size(), std::size_t{size[0]} * size[1]);
+    }
+  }
+}
+
+TEST(ColourReductionTest, OnlyIndicesOfThePaletteAndTheSameAnswerTwice) {
+  const RgbImage image = gradient(97, 61);
+  for (const DitherMethod method : kMethods) {
+    SCOPED_TRACE(ditherMethodName(method));
+    const std::vector<std::uint8_t> first = reduceColours(image, method);
+    ASSERT_EQ(first.size(), std::size_t{97} * 61);
+    for (const std::uint8_t index : first) ASSERT_LT(index, 16);
+    EXPECT_EQ(reduceColours(image, method), first);
+  }
+}
+
+TEST(ColourReductionTest, NoneTakesTheNearestColour) {
+  const RgbImage image = gradient(40, 30);
+  const std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kNone);
+  for (std::size_t p = 0; p < indices.size(); ++p) {
+    const std::uint8_t* c = &image.rgb[3 * p];
+    EXPECT_EQ(indices[p], nearestColour(Bgr{c[2], c[1], c[0]}));
+  }
+}
+
+// The eye averages light, so a flat area must average to its colour in linear light.
+TEST(ColourReductionTest, FlatAreasAverageToTheirColour) {
+  const std::array<std::uint8_t, 3> colours[] = {
+      {100, 100, 100}, {180, 60, 40}, {40, 120, 200}, {230, 230, 230}, {20, 20, 20}, {150, 200, 90},
+  };
+  for (const auto& colour : colours) {
+    SCOPED_TRACE(testing::Message() << int{colour[0]} << "," << int{colour[1]} << "," << int{colour[2]});
+    const RgbImage image = flat(colour[0], colour[1], colour[2]);
+    const std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kBest);
+    double sum[3] = {0, 0, 0};
+    for (const std::uint8_t index : indices) {
+      const Bgr& c = ReferencePalette[index];
+      sum[0] += linear(c.red);
+      sum[1] += linear(c.green);
+      sum[2] += linear(c.blue);
+    }
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(sum[k] / static_cast<double>(indices.size()), linear(colour[static_cast<std::size_t>(k)]), 0.02)
+          << "channel " << k;
+    }
+  }
+}
+
+// A light grey between the two light palette colours is made of greys and white: coloured dots
+// would show on it.
+TEST(ColourReductionTest, NoColouredSpeckleOnGreys) {
+  const std::uint8_t greys[] = {60, 150, 215, 240};
+  const std::set<std::uint8_t> neutral = {0, 7, 8, 15};
+  for (const std::uint8_t grey : greys) {
+    SCOPED_TRACE(int{grey});
+    for (const std::uint8_t index : reduceColours(flat(grey, grey, grey), DitherMethod::kBest)) {
+      ASSERT_TRUE(neutral.count(index)) << int{index};
+    }
+  }
+}
+
+TEST(ColourReductionTest, MethodNames) {
+  for (const DitherMethod method : kMethods) {
+    DitherMethod parsed = method == DitherMethod::kNone ? DitherMethod::kBest : DitherMethod::kNone;
+    ASSERT_TRUE(parseDitherMethod(ditherMethodName(method), parsed));
+    EXPECT_EQ(parsed, method);
+  }
+  DitherMethod method = DitherMethod::kBest;
+  for (const char* name : {"", "None", "floyd", "best "}) {
+    EXPECT_FALSE(parseDitherMethod(name, method)) << name;
+  }
+  EXPECT_EQ(method, DitherMethod::kBest);
+}
+
+}  // namespace

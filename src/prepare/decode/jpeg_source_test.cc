@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "prepare/decode/decoder_test_util.h"
+
+namespace {
+
+// Six 8 by 8 blocks of flat colour, three across and two down, so that every turn and mirror of
+// the picture tells apart; flat blocks come through JPEG nearly unchanged.
+const int kBlockColours[6][3] = {{230, 20, 20},   {20, 200, 20}, {20, 20, 230},
+                                 {240, 240, 240}, {10, 10, 10},  {230, 220, 20}};
+
+JpegSpec blocks(int components) {
+  JpegSpec spec;
+  spec.width = 24;
+  spec.height = 16;
+  spec.components = components;
+  for (std::uint32_t y = 0; y < spec.height; ++y) {
+    for (std::uint32_t x = 0; x < spec.width; ++x) {
+      const int* rgb = kBlockColours[(y / 8) * 3 + x / 8];
+      if (components == 1) {
+        spec.samples.push_back(static_cast<std::uint8_t>((rgb[0] + rgb[1] + rgb[2]) / 3));
+      } else if (components == 3) {
+        spec.samples.insert(spec.samples.end(), rgb, rgb + 3);
+      } else {
+        // CMYK with no black ink, inverted as Adobe's files store it: the stored value is the
+        // colour's own red, green and blue.
+        spec.samples.insert(spec.samples.end(), rgb, rgb + 3);
+        spec.samples.push_back(255);
+      }
+    }
+  }
+  return spec;
+}
+
+// The colour shown at the centre of block (column, row) of the decoded picture.
+void expectBlock(const Decoded& picture, int column, int row, int block, int components) {
+  const std::vector<int> pixel = pixelAt(picture, column * 8 + 4, row * 8 + 4);
+  const int* rgb = kBlockColours[block];
+  for (int c = 0; c < 3; ++c) {
+    const int want = components == 1 ? (rgb[0] + rgb[1] + rgb[2]) / 3 : rgb[c];
+    EXPECT_LE(std::abs(pixel[c] - want), 4) << "block " << column << "," << row << " channel " << c;
+  }
+  EXPECT_EQ(pixel[3], 255);
+}
+
+struct JpegKind {
+  const char* name;
+  int components;
+  bool ycck;
+  bool progressive;
+};
+
+class JpegKinds : public testing::TestWithParam<JpegKind> {};
+
+TEST_P(JpegKinds, DecodeToTheirColours) {
+  JpegSpec spec = blocks(GetParam().components);
+  spec.ycck = GetParam().ycck;
+  spec.progressive = GetParam().progressive;
+  const Decoded decoded = decodeAll(makeJpeg(spec));
+  ASSERT_TRUE(decoded.ok) << decoded.error;
+  ASSERT_EQ(decoded.width, 24u);
+  ASSERT_EQ(decoded.height, 16u);
+  for (int block = 0; block < 6; ++block) {
+    expectBlock(decoded, block % 3, block / 3, block, GetParam().components);
+  }
+}
+
+const JpegKind kJpegKinds[] = {
+    {"Baseline", 3, false, false},  {"Progressive", 3, false, true},
+    {"Grey", 1, false, false},      {"GreyProgressive", 1, false, true},
+    {"AdobeCmyk", 4, false, false}, {"AdobeYcck", 4, true, false},
+};
+INSTANTIATE_TEST_SUITE_P(Jpeg, JpegKinds, testing::ValuesIn(kJpegKinds),
+                         [](const testing::TestParamInfo<JpegKind>& info) {
+                           return info.param.name;
+                         });
+
+// Each orientation's upright picture, as the stored blocks (0 to 5: top row left to right, then
+// the bottom row) read across each row of the result.
+TEST(JpegOrientation, EveryExifOrientationComesOutUpright) {
+  const std::vector<std::vector<int>> upright = {
+      {0, 1, 2, 3, 4, 5},  // 1: as stored
+      {2, 1, 0, 5, 4, 3},  // 2: mirrored
+      {5, 4, 3, 2, 1, 0},  // 3: half a turn
+      {3, 4, 5, 0, 1, 2},  // 4: upside down mirror
+      {0, 3, 1, 4, 2, 5},  // 5: transposed
+      {3, 0, 4, 1, 5, 2},  // 6: a quarter turn clockwise
+      {5, 2, 4, 1, 3, 0},  // 7: transverse
+      {2, 5, 1, 4, 0, 3},  // 8: a quarter turn anticlockwise
+  };
+  for (bool bigEndian : {false, true}) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      SCOPED_TRACE("orientation " + std::to_string(orientation) + (bigEndian ? " MM" : " II"));
+      JpegSpec spec = blocks(3);
+      spec.exif = makeExif(orientation, bigEndian);
+      const Decoded decoded = decodeAll(makeJpeg(spec));
+      ASSERT_TRUE(decoded.ok) << decoded.error;
+      const bool turned = orientation >= 5;
+      ASSERT_EQ(decoded.width, turned ? 16u : 24u);
+      ASSERT_EQ(decoded.height, turned ? 24u : 16u);
+      const int across = turned ? 2 : 3;
+      for (int i = 0; i < 6; ++i)
+        expectBlock(decoded, i % across, i / across, upright[orientation - 1][i], 3);
+    }
+  }
+}
+
+TEST(JpegScaling, DeliversTheSmallestEighthsThatStillGiveTheWantedSize) {
+  JpegSpec spec = blocks(3);
+  spec.width = 64;
+  spec.height = 48;
+  spec.samples.assign(64 * 48 * 3, 128);
+  const Bytes file = makeJpeg(spec);
+  struct Case {
+    std::uint32_t wantWidth, wantHeight, width, height;
+  };
+  const Case cases[] = {
+      {0, 0, 8, 6},    {8, 6, 8, 6},    {9, 6, 16, 12},     {16, 12, 16, 12},
+      {17, 1, 24, 18}, {1, 40, 56, 42}, {640, 400, 64, 48},
+  };
+  for (const Case& c : cases) {
+    const Decoded decoded = decodeAll(file, c.wantWidth, c.wantHeight);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.width, c.width) << c.wantWidth << "x" << c.wantHeight;
+    EXPECT_EQ(decoded.height, c.height) << c.wantWidth << "x" << c.wantHeight;
+  }
+  // A turned picture is scaled by its upright size.
+  spec.exif = makeExif(6, false);
+  const Decoded turned = decodeAll(makeJpeg(spec), 40, 1);
+  ASSERT_TRUE(turned.ok) << turned.error;
+  EXPECT_EQ(turned.width, 42u);
+  EXPECT_EQ(turned.height, 56u);
+}
+
+TEST(JpegDamage, FailsInsteadOfDeliveringGreyRows) {
+  const Bytes file = makeJpeg(blocks(3));
+  const Bytes cut(file.begin(), file.begin() + static_cast<long>(file.size() * 2 / 3));
+  const Decoded decoded = decodeAll(cut);
+  EXPECT_FALSE(decoded.ok);
+  EXPECT_EQ(decoded.error, "JPEG: premature end of data");
+}
+
+TEST(JpegMemory, AProgressivePictureBeyondTheLimitFailsCleanly) {
+  JpegSpec spec = blocks(3);
+  spec.progressive = true;
+  spec.width = 256;
+  spec.height = 256;
+  spec.samples.assign(256 * 256 * 3, 90);
+  DecodeRequest request;
+  request.jpegMemory = 200 * 1024;
+  const Decoded decoded = decodeAll(makeJpeg(spec), request);
+  EXPECT_FALSE(decoded.ok);
+  EXPECT_EQ(decoded.error, "JPEG: the picture needs more memory than the limit allows");
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "prepare/decode/decoder_test_util.h"
+#include "testing/bmp_fixture.h"
+
+namespace {
+
+// One small file of every format this build reads.
+std::vector<std::pair<std::string, Bytes>> smallFiles() {
+  std::vector<std::pair<std::string, Bytes>> files;
+  RawBmp bmp;
+  bmp.width = 3;
+  bmp.height = 2;
+  bmp.pixels.assign(24, 77);
+  files.emplace_back("bmp", makeRawBmp(bmp));
+  RawBmp rle;
+  rle.width = 3;
+  rle.height = 2;
+  rle.bitsPerPixel = 8;
+  rle.compression = 1;
+  rle.palette = {1, 2, 3, 0, 4, 5, 6, 0};
+  rle.pixels = {3, 1, 0, 0, 0, 3, 1, 0, 1, 0, 0, 1};
+  files.emplace_back("rle", makeRawBmp(rle));
+#ifdef TARNWICK_HAVE_PNG
+  PngSpec png;
+  png.width = 5;
+  png.height = 4;
+  png.colourType = 2;
+  png.samples.assign(60, 99);
+  files.emplace_back("png", makePng(png));
+  png.interlaced = true;
+  files.emplace_back("interlaced png", makePng(png));
+#endif
+#ifdef TARNWICK_HAVE_JPEG
+  JpegSpec jpeg;
+  jpeg.width = 9;
+  jpeg.height = 9;
+  jpeg.samples.assign(9 * 9 * 3, 50);
+  files.emplace_back("jpeg", makeJpeg(jpeg));
+  jpeg.progressive = true;
+  jpeg.exif = makeExif(6, false);
+  files.emplace_back("progressive turned jpeg", makeJpeg(jpeg));
+#endif
+#ifdef TARNWICK_HAVE_GIF
+  GifSpec gif;
+  gif.width = gif.screenWidth = 5;
+  gif.height = gif.screenHeight = 3;
+  gif.globalColours = {1, 2, 3, 4, 5, 6};
+  gif.indices = {0, 1, 1, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 1};
+  files.emplace_back("gif", makeGif(gif));
+#endif
+  return files;
+}
+
+TEST(OpenPicture, EveryCutOfAFileFailsCleanly) {
+  for (const auto& [name, file] : smallFiles()) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(decodeAll(file).ok) << decodeAll(file).error;
+    // A GIF is whole once its first frame is; what follows it is never read.
+    const std::size_t whole = name == "gif" ? file.size() - 1 : file.size();
+    for (std::size_t size = 0; size < whole; ++size) {
+      const Decoded decoded =
+          decodeAll(Bytes(file.begin(), file.begin() + static_cast<long>(size)));
+      EXPECT_FALSE(decoded.ok) << "a cut at " << size << " of " << file.size() << " decoded";
+      EXPECT_FALSE(decoded.error.empty());
+      EXPECT_EQ(decoded.error.find('\n'), std::string::npos);
+    }
+  }
+}
+
+// Damage anywhere may decode to something or fail, but always with a reason and never a crash
+// (the sanitizer build checks the rest).
+TEST(OpenPicture, FlippedBytesNeverCrash) {
+  std::mt19937 random(13);
+  for (const auto& [name, file] : smallFiles()) {
+    SCOPED_TRACE(name);
+    for (int trial = 0; trial < 300; ++trial) {
+      Bytes damaged = file;
+      for (int flips = 1 + trial % 3; flips > 0; --flips) {
+        damaged[random() % damaged.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+      }
+      const Decoded decoded = decodeAll(damaged);
+      EXPECT_TRUE(decoded.ok || !decoded.error.empty());
+    }
+  }
+}
+
+TEST(OpenPicture, HeadersClaimingTooManyPixelsAreRefusedBeforeDecoding) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* error;
+  };
+  std::vector<Case> cases;
+  RawBmp bmp;
+  bmp.width = 100000;
+  bmp.height = -2000;
+  cases.push_back({"bmp", makeRawBmp(bmp),
+                   "BMP: the picture is too large (100000 by 2000 pixels, more than 100 million)"});
+  bmp.width = 300000;
+  bmp.height = 1;
+  cases.push_back({"wide bmp", makeRawBmp(bmp),
+                   "BMP: the picture is too wide (300000 pixels, more than 262144)"});
+#ifdef TARNWICK_HAVE_PNG
+  PngSpec png;
+  png.width = 1;
+  png.height = 1;
+  png.colourType = 0;
+  png.samples = {0};
+  Bytes file = makePng(png);
+  // IHDR's width and height, and its check value made to match.
+  const std::uint8_t size[8] = {0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20};
+  std::copy(size, size + 8, file.begin() + 16);
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (std::size_t i = 12; i < 29; ++i) {
+    crc ^= file[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xFFFFFFFF;
+  for (int i = 0; i < 4; ++i) file[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  cases.push_back({"png", file,
+                   "PNG: the picture is too large (20000 by 20000 pixels, more than 100 million)"});
+#endif
+#ifdef TARNWICK_HAVE_GIF
+  GifSpec gif;
+  gif.screenWidth = 65535;
+  gif.screenHeight = 65535;
+  gif.globalColours = {0, 0, 0, 9, 9, 9};
+  gif.indices = {0};
+  cases.push_back({"gif", makeGif(gif),
+                   "GIF: the picture is too large (65535 by 65535 pixels, more than 100 million)"});
+#endif
+  for (const Case& c : cases) {
+    const Decoded decoded = decodeAll(c.file);
+    EXPECT_FALSE(decoded.ok) << c.name;
+    EXPECT_EQ(decoded.error, c.error) << c.name;
+  }
+}
+
+TEST(OpenPicture, UnknownContentIsNamedAsSuch) {
+  const std::string expected =
+      std::string("not a picture this program reads (") + readablePictureFormats() + ")";
+  for (const Bytes& file :
+       {Bytes{}, Bytes{'B'}, Bytes{'G', 'I', 'F', '8', '8', 'a', 0, 0}, Bytes(100, 0)}) {
+    EXPECT_EQ(decodeAll(file).error, expected);
+  }
+}
+
+TEST(OpenPicture, TellsAnUnreadableFileFromADamagedOne) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "tarnwick_open_picture";
+  std::filesystem::create_directories(folder);
+  struct Case {
+    std::string path;
+    PictureFailure failure;
+  };
+  const std::string damaged = (folder / "damaged.bmp").string();
+  ASSERT_TRUE(writeFile(damaged, {'B', 'M', 1, 2, 3}));
+  const Case cases[] = {
+      {(folder / "missing.png").string(), PictureFailure::kUnreadable},
+      {folder.string(), PictureFailure::kUnreadable},
+      {damaged, PictureFailure::kDamaged},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    PictureFailure failure = PictureFailure::kDamaged;
+    EXPECT_EQ(openPicture(c.path, 640, 400, error, failure), nullptr) << c.path;
+    EXPECT_EQ(failure, c.failure) << c.path << ": " << error;
+    EXPECT_FALSE(error.empty());
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(OpenPicture, ReadsAFileAsItReadsBytes) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "tarnwick_open_picture.bmp";
+  for (const auto& [name, file] : smallFiles()) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(writeFile(path.string(), file));
+    std::string error;
+    auto source = openPicture(path.string(), 640, 400, error);
+    ASSERT_NE(source, nullptr) << error;
+    const Decoded expected = decodeAll(file, 640, 400);
+    Bytes rgba(std::size_t{source->width()} * source->height() * 4);
+    for (std::uint32_t y = 0; y < source->height(); ++y) {
+      ASSERT_TRUE(source->readRow(&rgba[std::size_t{y} * source->width() * 4])) << source->error();
+    }
+    EXPECT_EQ(rgba, expected.rgba);
+  }
+  std::filesystem::remove(path);
+}
+
+}  // namespace
