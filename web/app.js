@@ -15,6 +15,7 @@ const api = {
   openDumps: core.cwrap('twOpenDumps', 'number', []),
   compose: core.cwrap('twCompose', 'number',
     ['number', 'number', 'number', 'number', 'number', 'string']),
+  prepareAhead: core.cwrap('twPrepareAhead', null, ['number', 'number', 'number', 'string']),
   message: core.cwrap('twMessage', 'string', []),
   screen: core.cwrap('twScreen', 'number', []),
   screenLines: core.cwrap('twScreenLines', 'number', []),
@@ -26,7 +27,7 @@ const api = {
 // What is open: a picture to make a logo from, or a logo to look at.
 let opened = null;  // { kind: 'picture' | 'logo' | 'dumps', name, base }
 // Figures for the benchmark: milliseconds from a file chosen to its screen drawn, and per redraw.
-const timings = { open: [], redraw: [] };
+const timings = { open: [], redraw: [], decode: [], copy: [], compose: [] };
 window.tarnwickTimings = timings;
 
 function setState(state) {
@@ -126,6 +127,7 @@ function redraw() {
   const c = choices();
   const ok = api.compose(c.background, c.hAlign, c.vAlign, c.fullScreen ? 1 : 0,
     c.enlarge ? 1 : 0, c.dither) === 1;
+  timings.compose.push(performance.now() - start);
   if (!ok) {
     showMessage(api.message() || `Error: unknown colour reduction ${c.dither}`);
     opened = null;
@@ -139,31 +141,98 @@ function redraw() {
   return true;
 }
 
+// A 2D canvas keeps its pixels premultiplied, which changes the colour of a pixel that is
+// partly transparent. Such pictures are decoded again without a canvas where the browser can.
+function partlyTransparent(rgba) {
+  for (let i = 3; i < rgba.length; i += 4) {
+    if (rgba[i] !== 0 && rgba[i] !== 255) return true;
+  }
+  return false;
+}
+
+// The type by the file's first bytes: a dropped file need not say.
+function pictureType(head) {
+  const text = String.fromCharCode(...head);
+  if (text.startsWith('\x89PNG')) return 'image/png';
+  if (text.startsWith('GIF8')) return 'image/gif';
+  if (text.startsWith('RIFF') && text.slice(8, 12) === 'WEBP') return 'image/webp';
+  if (text.startsWith('BM')) return 'image/bmp';
+  return '';
+}
+
+async function decodeStraight(file, width, height) {
+  if (typeof ImageDecoder === 'undefined') return null;
+  const type = pictureType(new Uint8Array(await file.slice(0, 12).arrayBuffer()));
+  if (!type || !(await ImageDecoder.isTypeSupported(type))) return null;
+  const decoder = new ImageDecoder({
+    data: await file.arrayBuffer(), type, premultiplyAlpha: 'none', colorSpaceConversion: 'none',
+  });
+  try {
+    const { image } = await decoder.decode({ frameIndex: 0 });
+    try {
+      if (image.displayWidth !== width || image.displayHeight !== height) return null;
+      // Asked for RGBA, the browser converts through premultiplied pixels: take the frame's own
+      // bytes and only put the channels in order.
+      const order = { RGBA: [0, 1, 2], RGBX: [0, 1, 2], BGRA: [2, 1, 0], BGRX: [2, 1, 0] };
+      const [red, green, blue] = order[image.format] || [];
+      if (red === undefined) return null;
+      const frame = new Uint8Array(image.allocationSize());
+      const [{ offset, stride }] = await image.copyTo(frame);
+      const opaque = image.format.endsWith('X');
+      const rgba = new Uint8ClampedArray(width * height * 4);
+      for (let y = 0, to = 0; y < height; y++) {
+        for (let from = offset + y * stride, end = from + width * 4; from < end; from += 4, to += 4) {
+          rgba[to] = frame[from + red];
+          rgba[to + 1] = frame[from + green];
+          rgba[to + 2] = frame[from + blue];
+          rgba[to + 3] = opaque ? 255 : frame[from + 3];
+        }
+      }
+      return rgba;
+    } finally {
+      image.close();
+    }
+  } catch {
+    return null;
+  } finally {
+    decoder.close();
+  }
+}
+
 async function decodePicture(file) {
   // The file's own pixels: no colour management, no premultiplied alpha.
   const bitmap = await createImageBitmap(file, {
     colorSpaceConversion: 'none',
     premultiplyAlpha: 'none',
   });
+  let rgba;
+  const { width, height } = bitmap;
   try {
-    const { width, height } = bitmap;
     const offscreen = new OffscreenCanvas(width, height);
     const drawing = offscreen.getContext('2d', { willReadFrequently: true });
     drawing.drawImage(bitmap, 0, 0);
-    return { width, height, rgba: drawing.getImageData(0, 0, width, height).data };
+    rgba = drawing.getImageData(0, 0, width, height).data;
   } finally {
     bitmap.close();
   }
+  if (partlyTransparent(rgba)) rgba = (await decodeStraight(file, width, height)) || rgba;
+  return { width, height, rgba };
 }
 
 async function openPicture(file) {
   let picture;
+  const start = performance.now();
   try {
     picture = await decodePicture(file);
+    timings.decode.push(performance.now() - start);
   } catch {
     throw new Error(`Error in ${file.name}: the browser cannot read it as a picture`);
   }
-  core.HEAPU8.set(picture.rgba, api.newPicture(picture.width, picture.height));
+  // The call may grow the core's memory, so its view is taken afterwards.
+  const copyStart = performance.now();
+  const pointer = api.newPicture(picture.width, picture.height);
+  core.HEAPU8.set(picture.rgba, pointer);
+  timings.copy.push(performance.now() - copyStart);
   opened = { kind: 'picture', name: file.name, base: `${safeBase(file.name)}-logo` };
 }
 
@@ -187,7 +256,8 @@ async function openDumps(file, files) {
   }
   for (let n = 0; n < 4; n++) {
     const bytes = new Uint8Array(await set[n].arrayBuffer());
-    core.HEAPU8.set(bytes, api.dumpInput(n, bytes.length, set[n].name));
+    const pointer = api.dumpInput(n, bytes.length, set[n].name);
+    core.HEAPU8.set(bytes, pointer);
   }
   if (api.openDumps() !== 1) throw new Error(api.message());
   opened = { kind: 'dumps', name: file.name, base: safeBase(file.name) };
@@ -222,6 +292,14 @@ async function openFiles(fileList) {
   timings.open.push(performance.now() - start);
   showStatus(`${opened.name} opened.`);
   setState('drawn');
+  if (opened.kind === 'picture') {
+    // The other screen height needs a fit of its own, the slowest step: do it while the user
+    // looks at the first screen.
+    requestAnimationFrame(() => setTimeout(() => {
+      const c = choices();
+      api.prepareAhead(c.background, c.fullScreen ? 0 : 1, c.enlarge ? 1 : 0, c.dither);
+    }, 0));
+  }
 }
 
 function download(name, bytes) {
@@ -298,3 +376,5 @@ $('saveDumps').addEventListener('click', () => {
 
 updateDownloads();
 setState('ready');
+// After the first paint, so that the page shows at once.
+requestAnimationFrame(() => setTimeout(() => core.ccall('twWarmUp', null, [], []), 0));

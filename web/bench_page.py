@@ -8,6 +8,8 @@ Prints the median and the slowest of each figure over the rounds:
   it (decoding, copying into the core, fitting, colour reduction, composing and drawing), and as
   seen from outside (the same plus the test driver's round trip);
 - redraw after each kind of option change, as the page times it.
+The CPU time the browser spends on an open is printed too: on a busy machine the wall-clock
+figures grow with the load, the CPU time does not.
 A benchmark, not a test: it fails on nothing but a page that does not draw.
 """
 import argparse
@@ -50,24 +52,30 @@ def main():
         page = Page(server.url, timeout=120)
         try:
             outside = []
+            cpu = []
             changes = {"background": [], "alignment": [], "full screen": [],
                        "colour reduction": []}
             for _ in range(args.rounds):
                 page.choose()
                 # A fresh picture each round: the page keeps nothing from the last one.
+                time.sleep(1)  # lets the warm-up and any earlier work finish
+                cpu_start = page.browser_cpu_seconds()
                 start = time.perf_counter()
                 if page.open_files(photo) != "drawn":
                     raise SystemExit(f"the page did not draw the photo: {page.message()}")
                 outside.append((time.perf_counter() - start) * 1000)
+                cpu.append((page.browser_cpu_seconds() - cpu_start) * 1000)
                 for change, choice in (("background", {"background": 9}),
                                        ("alignment", {"background": 9, "h_align": "L"}),
                                        ("full screen", {"background": 9, "h_align": "L",
                                                         "full": True}),
                                        ("colour reduction", {"background": 9, "h_align": "L",
                                                              "full": True, "dither": "none"})):
+                    time.sleep(1)  # a user looks at the screen before changing it
                     page.choose(**choice)
                     changes[change].append(page.timings()["redraw"][-1])
             opens = page.timings()["open"]
+            decodes = page.timings()["decode"]
         finally:
             page.close()
             server.close()
@@ -76,9 +84,12 @@ def main():
         print(f"{label:<44} median {statistics.median(values):7.1f} ms   "
               f"slowest {max(values):7.1f} ms")
 
-    print(f"12-megapixel JPEG (4000x3000), {args.rounds} rounds, headless Chromium")
+    print(f"12-megapixel JPEG (4000x3000), {args.rounds} rounds, headless Chromium, "
+          f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
     line("open: file chosen to screen drawn (page)", opens)
     line("open: file chosen to screen drawn (outside)", outside)
+    line("  of which the browser's decoding", decodes)
+    line("open: CPU time of all of Chromium's processes", cpu)
     for change, values in changes.items():
         line(f"redraw after a change of {change}", values)
 

@@ -181,5 +181,27 @@ class Page:
             time.sleep(0.02)
         raise AssertionError(f"no download from {button_css}")
 
+    def browser_cpu_seconds(self):
+        """CPU time used so far by Chromium and all its processes: unlike wall-clock time, it does
+        not grow when other work on the machine keeps the browser waiting."""
+        children = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            children.setdefault(int(fields[1]), []).append((int(entry), fields))
+        ticks = os.sysconf("SC_CLK_TCK")
+        total = 0
+        pending = [self.driver.service.process.pid]
+        while pending:
+            for pid, fields in children.get(pending.pop(), []):
+                total += int(fields[11]) + int(fields[12])  # utime, stime
+                pending.append(pid)
+        return total / ticks
+
     def timings(self):
         return self.js("return window.tarnwickTimings")

@@ -1,6 +1,5 @@
 #include "web/logo_workshop.h"
 
-#include <cstdio>
 
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
@@ -48,6 +47,7 @@ void LogoWorkshop::forgetPicture() {
   pictureWidth_ = 0;
   pictureHeight_ = 0;
   transparency_ = -1;
+  fittedCache_.clear();
   preparedCache_.clear();
   prepared_ = &noBitmap_;
 }
@@ -84,6 +84,23 @@ bool LogoWorkshop::openDumps(const std::array<std::vector<std::uint8_t>, 4>& dum
   return true;
 }
 
+// The steps of preparePicture, kept apart so that each result can be reused.
+const RgbImage& LogoWorkshop::fitted(const FitKey& key) {
+  auto found = fittedCache_.find(key);
+  if (found != fittedCache_.end()) return found->second;
+  PrepareOptions options;
+  options.background = static_cast<std::uint8_t>(std::get<0>(key));
+  options.fullScreen = std::get<1>(key);
+  options.enlarge = std::get<2>(key);
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  fittedSize(pictureWidth_, pictureHeight_, options, width, height);
+  PictureFitter fitter(pictureWidth_, pictureHeight_, width, height, options.background);
+  const std::size_t rowBytes = std::size_t{pictureWidth_} * 4;
+  for (std::uint32_t y = 0; y < pictureHeight_; ++y) fitter.addRow(&picture_[y * rowBytes]);
+  return fittedCache_.emplace(key, fitter.finish()).first->second;
+}
+
 const std::vector<std::uint8_t>& LogoWorkshop::prepared(const LogoChoices& choices) {
   if (transparency_ < 0) {
     transparency_ = 0;
@@ -94,18 +111,15 @@ const std::vector<std::uint8_t>& LogoWorkshop::prepared(const LogoChoices& choic
       }
     }
   }
-  const PrepareKey key{transparency_ == 1 ? choices.background : 0, choices.fullScreen,
-                       choices.enlarge, choices.dither};
+  const FitKey fitKey{transparency_ == 1 ? choices.background : 0, choices.fullScreen,
+                      choices.enlarge};
+  const PrepareKey key{fitKey, choices.dither};
   auto found = preparedCache_.find(key);
   if (found == preparedCache_.end()) {
-    PrepareOptions options;
-    options.background = choices.background;
-    options.fullScreen = choices.fullScreen;
-    options.enlarge = choices.enlarge;
-    options.dither = choices.dither;
+    const RgbImage& image = fitted(fitKey);
     found = preparedCache_
-                .emplace(key, preparePicture(picture_.data(), pictureWidth_, pictureHeight_,
-                                             options))
+                .emplace(key, encodePreparedBitmap(reduceColours(image, choices.dither),
+                                                   image.width, image.height))
                 .first;
   }
   return found->second;

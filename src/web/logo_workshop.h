@@ -12,6 +12,7 @@
 
 #include "logo/logo_planes.h"
 #include "prepare/colour_reduction.h"
+#include "prepare/rgb_image.h"
 
 // What the page lets a user choose, in the command lines' terms.
 struct LogoChoices {
@@ -39,6 +40,11 @@ class LogoWorkshop {
   // message() holds the line tarnwick prints for the prepared bitmap.
   bool compose(const LogoChoices& choices);
 
+  // Fits and reduces the picture for `choices` now, so that choosing them later is quick.
+  void prepareAhead(const LogoChoices& choices) {
+    if (hasPicture()) prepared(choices);
+  }
+
   bool hasPicture() const { return pictureWidth_ != 0; }
   const LogoPlanes& screen() const { return planes_; }
   // The bitmap tarnwick-prepare writes for the last composed choices; empty for an opened logo.
@@ -46,9 +52,12 @@ class LogoWorkshop {
   const std::string& message() const { return message_; }
 
  private:
-  // Choices that change the prepared bitmap; the background only when the picture shows it.
-  using PrepareKey = std::tuple<int, bool, bool, DitherMethod>;
+  // Choices that change the fitted picture (the background only when the picture lets it show
+  // through), and with the colour reduction, the prepared bitmap.
+  using FitKey = std::tuple<int, bool, bool>;
+  using PrepareKey = std::tuple<FitKey, DitherMethod>;
 
+  const RgbImage& fitted(const FitKey& key);
   const std::vector<std::uint8_t>& prepared(const LogoChoices& choices);
   void forgetPicture();
 
@@ -56,7 +65,8 @@ class LogoWorkshop {
   std::uint32_t pictureWidth_ = 0;
   std::uint32_t pictureHeight_ = 0;
   int transparency_ = -1;  // unknown until first needed, then 0 or 1
-  // Going back to earlier choices costs no second fit and colour reduction.
+  // A large picture takes far longer to fit than to reduce: each is done once per choice.
+  std::map<FitKey, RgbImage> fittedCache_;
   std::map<PrepareKey, std::vector<std::uint8_t>> preparedCache_;
   const std::vector<std::uint8_t> noBitmap_;
   const std::vector<std::uint8_t>* prepared_ = &noBitmap_;

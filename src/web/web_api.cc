@@ -9,6 +9,7 @@
 
 #include "bitmap/reference_palette.h"
 #include "prepare/colour_reduction.h"
+#include "prepare/prepare.h"
 #include "web/logo_workshop.h"
 #include "web/screen_image.h"
 #include "writers/boot_logo_writer.h"
@@ -21,6 +22,16 @@ std::array<std::vector<std::uint8_t>, 4> dumpInputs;
 std::array<std::string, 4> dumpNames;
 std::vector<std::uint8_t> screenPixels(kScreenRgbaBytes);
 std::vector<std::uint8_t> output;
+
+bool makeChoices(int background, int hAlign, int vAlign, int fullScreen, int enlarge,
+                 const char* dither, LogoChoices& choices) {
+  choices.background = static_cast<std::uint8_t>(background & 15);
+  choices.hAlign = static_cast<std::uint8_t>(hAlign);
+  choices.vAlign = static_cast<std::uint8_t>(vAlign);
+  choices.fullScreen = fullScreen != 0;
+  choices.enlarge = enlarge != 0;
+  return parseDitherMethod(dither, choices.dither);
+}
 
 }  // namespace
 
@@ -53,13 +64,18 @@ EMSCRIPTEN_KEEPALIVE int twOpenDumps() {
 EMSCRIPTEN_KEEPALIVE int twCompose(int background, int hAlign, int vAlign, int fullScreen,
                                    int enlarge, const char* dither) {
   LogoChoices choices;
-  choices.background = static_cast<std::uint8_t>(background & 15);
-  choices.hAlign = static_cast<std::uint8_t>(hAlign);
-  choices.vAlign = static_cast<std::uint8_t>(vAlign);
-  choices.fullScreen = fullScreen != 0;
-  choices.enlarge = enlarge != 0;
-  if (!parseDitherMethod(dither, choices.dither)) return 0;
+  if (!makeChoices(background, hAlign, vAlign, fullScreen, enlarge, dither, choices)) return 0;
   return workshop.compose(choices) ? 1 : 0;
+}
+
+// The same choices made ready without drawing: the page asks for the likely next ones while the
+// user looks at the screen.
+EMSCRIPTEN_KEEPALIVE void twPrepareAhead(int background, int fullScreen, int enlarge,
+                                         const char* dither) {
+  LogoChoices choices;
+  if (makeChoices(background, 0, 0, fullScreen, enlarge, dither, choices)) {
+    workshop.prepareAhead(choices);
+  }
 }
 
 EMSCRIPTEN_KEEPALIVE const char* twMessage() { return workshop.message().c_str(); }
@@ -86,6 +102,20 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* twOutput(int kind) {
 }
 
 EMSCRIPTEN_KEEPALIVE std::size_t twOutputSize() { return output.size(); }
+
+// Runs the fit and the colour reduction once on a made-up picture: the browser compiles code
+// that has run into faster code, and the first real picture should not wait for that.
+EMSCRIPTEN_KEEPALIVE void twWarmUp() {
+  constexpr std::uint32_t kWidth = 1200;
+  constexpr std::uint32_t kHeight = 900;
+  std::vector<std::uint8_t> rgba(std::size_t{kWidth} * kHeight * 4);
+  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 7 / 5);
+  for (const DitherMethod method : {DitherMethod::kBest, DitherMethod::kNone}) {
+    PrepareOptions options;
+    options.dither = method;
+    preparePicture(rgba.data(), kWidth, kHeight, options);
+  }
+}
 
 // Colour `index` of the 16 as 0xRRGGBB.
 EMSCRIPTEN_KEEPALIVE std::uint32_t twColour(int index) {
