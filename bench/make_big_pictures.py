@@ -28,7 +28,7 @@ def main():
     photo(11500, 8600, 2).save(os.path.join(out, "huge.png"), compress_level=1)
     big = photo(8000, 6000, 3)
     big.save(os.path.join(out, "big.bmp"))
-    big.quantize(256).save(os.path.join(out, "big.gif"))
+    big.quantize(256).save(os.path.join(out, "big.gif"), interlace=False)
     return 0
 
 

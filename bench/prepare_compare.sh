@@ -66,6 +66,6 @@ echo "== peak resident memory of tarnwick-prepare"
 for picture in photo.jpg huge.png big.gif big.bmp; do
   peak=$(/usr/bin/time -v "$prepare" "$pictures/$picture" out.bmp 2>&1 >/dev/null |
          sed -n 's/.*Maximum resident set size (kbytes): //p')
-  size=$(file -b "$pictures/$picture" | grep -oE '[0-9]+ ?x ?[0-9]+' | head -n 1)
+  size=$("$im" -ping "$pictures/$picture" -format "%wx%h" info: 2>/dev/null || echo "?")
   printf '%-10s %-12s %6d KiB (%.1f MiB)\n' "$picture" "$size" "$peak" "$(echo "$peak / 1024" | bc -l)"
 done

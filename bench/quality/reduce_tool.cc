@@ -1,10 +1,10 @@
 // Reduces a binary PPM on standard input to the 16 boot colours and writes it as a binary PPM on
 // standard output, for scoring the colour reduction before the whole program exists.
 //   reduce_tool [none|best] [--time N]   (--time: run N times and report the mean on stderr)
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -36,8 +36,8 @@ bool readPpm(std::istream& in, RgbImage& image) {
   image.width = width;
   image.height = height;
   image.rgb.resize(std::size_t{width} * height * 3);
-  return static_cast<bool>(
-      in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size())));
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(image.rgb.data()),
+                                   static_cast<std::streamsize>(image.rgb.size())));
 }
 
 }  // namespace
@@ -61,15 +61,18 @@ int main(int argc, char** argv) {
   }
   std::vector<std::uint8_t> indices = reduceColours(image, method);
   if (repeats > 0) {
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time, so that other work on the machine does not count.
+    const std::clock_t start = std::clock();
     for (int i = 0; i < repeats; ++i) indices = reduceColours(image, method);
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    std::cerr << ditherMethodName(method) << ": " << spent.count() / repeats << " ms per picture\n";
+    const double spent = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    std::cerr << ditherMethodName(method) << ": " << spent / repeats
+              << " ms of processor time per picture\n";
   }
   std::cout << "P6\n" << image.width << " " << image.height << "\n255\n";
   for (const std::uint8_t index : indices) {
     const Bgr& c = ReferencePalette[index];
-    const char rgb[3] = {static_cast<char>(c.red), static_cast<char>(c.green), static_cast<char>(c.blue)};
+    const char rgb[3] = {static_cast<char>(c.red), static_cast<char>(c.green),
+                         static_cast<char>(c.blue)};
     std::cout.write(rgb, 3);
   }
   return std::cout ? 0 : 3;

@@ -5,22 +5,34 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bitmap/reference_palette.h"
 
+// The eye sees the average of light, not of sRGB numbers, so all mixing happens in linear light.
+// A serpentine Floyd-Steinberg pass gives a good start; a direct binary search then moves each
+// pixel to the colour that most lowers the error as the eye sees it: blurred by a model of the
+// eye in opponent colour channels (luminance, red-green, blue-yellow), chroma blurred more than
+// luminance and weighted by how much each channel moves CIELAB.
+
 namespace {
 
-// Tuning knobs, read from the environment while the method is being tuned.
-double knob(const char* name, double fallback) {
-  const char* text = std::getenv(name);
-  return text ? std::atof(text) : fallback;
-}
-
 constexpr int kColours = 16;
+constexpr int kPasses = 3;
+
+// Deviations in pixels of the eye's blur, tuned for a screen seen from near to arm's length.
+constexpr double kLumaBlur = 1.3;
+constexpr double kChromaBlur = 1.6;
+// The broad part keeps the local mean right where the narrow one would rather drop sparse dots.
+constexpr double kBroadBlur = 4.0;
+constexpr std::size_t kBroadGridStep = 4;
+// How much each opponent channel moves CIELAB, squared; relative to luminance.
+constexpr float kChannelWeight[3] = {1.0f, 28.0f, 3.0f};
+constexpr float kBroadWeight[3] = {0.6f, 5.6f, 0.6f};
+// A little weight on each pixel's own chroma keeps complementary pairs (dark red beside teal)
+// out of neutral areas, where the blur alone would accept them.
+constexpr float kPointWeight[3] = {0.0f, 2.8f, 0.3f};
 
 struct Vec3 {
   float v[3];
@@ -32,14 +44,15 @@ const std::array<float, 256>& linearTable() {
     std::array<float, 256> t{};
     for (int i = 0; i < 256; ++i) {
       const double s = i / 255.0;
-      t[i] = static_cast<float>(s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4));
+      t[static_cast<std::size_t>(i)] =
+          static_cast<float>(s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4));
     }
     return t;
   }();
   return table;
 }
 
-// Linear RGB to the eye's opponent channels (luminance, red-green, blue-yellow).
+// Linear sRGB through CIE XYZ to the opponent channels of the eye's colour model.
 constexpr float kOpponent[3][3] = {
     {0.266413f, 0.603167f, 0.001133f},
     {-0.121974f, 0.055981f, 0.013264f},
@@ -75,53 +88,43 @@ const Palette& palette() {
   return p;
 }
 
-std::uint32_t packed(const std::uint8_t* rgb) {
-  return (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
+std::size_t pixelCount(const RgbImage& image) {
+  return std::size_t{image.width} * image.height;
 }
 
 // The index of each pixel when every pixel is exactly a palette colour; empty otherwise.
 std::vector<std::uint8_t> exactIndices(const RgbImage& image) {
-  std::array<std::uint32_t, kColours> keys{};
-  for (int i = 0; i < kColours; ++i) {
-    const Bgr& c = ReferencePalette[static_cast<std::size_t>(i)];
-    keys[static_cast<std::size_t>(i)] =
-        (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
-  }
-  const std::size_t count = std::size_t{image.width} * image.height;
-  std::vector<std::uint8_t> indices(count);
-  for (std::size_t p = 0; p < count; ++p) {
-    const std::uint32_t key = packed(&image.rgb[3 * p]);
-    const auto found = std::find(keys.begin(), keys.end(), key);
-    if (found == keys.end()) return {};
-    indices[p] = static_cast<std::uint8_t>(found - keys.begin());
+  std::vector<std::uint8_t> indices(pixelCount(image));
+  for (std::size_t p = 0; p < indices.size(); ++p) {
+    const std::uint8_t* c = &image.rgb[3 * p];
+    const auto same = [c](const Bgr& r) {
+      return r.red == c[0] && r.green == c[1] && r.blue == c[2];
+    };
+    const auto found = std::find_if(ReferencePalette.begin(), ReferencePalette.end(), same);
+    if (found == ReferencePalette.end()) return {};
+    indices[p] = static_cast<std::uint8_t>(found - ReferencePalette.begin());
   }
   return indices;
 }
 
 std::vector<std::uint8_t> nearestIndices(const RgbImage& image) {
-  const std::size_t count = std::size_t{image.width} * image.height;
-  std::vector<std::uint8_t> indices(count);
-  for (std::size_t p = 0; p < count; ++p) {
+  std::vector<std::uint8_t> indices(pixelCount(image));
+  for (std::size_t p = 0; p < indices.size(); ++p) {
     const std::uint8_t* c = &image.rgb[3 * p];
     indices[p] = nearestColour(Bgr{c[2], c[1], c[0]});
   }
   return indices;
 }
 
-struct Weights {
-  float w[3];
-};
-
-int nearestWeighted(const float* target, const Weights& weights) {
+int nearestLinear(const float* target) {
   const Palette& pal = palette();
-  const Vec3 t = toOpponent(target);
   int best = 0;
   float bestDistance = 1e30f;
   for (int i = 0; i < kColours; ++i) {
     float d = 0;
     for (int k = 0; k < 3; ++k) {
-      const float e = t.v[k] - pal.opponent[i].v[k];
-      d += weights.w[k] * e * e;
+      const float e = target[k] - pal.linear[i][k];
+      d += e * e;
     }
     if (d < bestDistance) {
       bestDistance = d;
@@ -131,70 +134,40 @@ int nearestWeighted(const float* target, const Weights& weights) {
   return best;
 }
 
-// Serpentine error diffusion in linear light; the colour is chosen in the opponent space.
-std::vector<std::uint8_t> diffuse(const std::vector<float>& linear, std::uint32_t width,
-                                  std::uint32_t height, const Weights& choice) {
+// Serpentine Floyd-Steinberg in linear light. Every colour lies inside the palette's hull (it
+// holds black, white and the six full primaries and secondaries), so the error stays bounded.
+std::vector<std::uint8_t> diffuse(const std::vector<float>& linear, std::size_t width,
+                                  std::size_t height) {
   const Palette& pal = palette();
-  const float clampLimit = static_cast<float>(knob("TW_ED_CLAMP", 10.0));
-  const int kernel = static_cast<int>(knob("TW_ED_KERNEL", 0));
-  // Kernels as (dx, dy, weight); dx is mirrored on right-to-left rows.
-  struct Tap {
-    int dx, dy;
-    float w;
-  };
-  static const Tap kFloyd[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
-  static const Tap kSierra[] = {{1, 0, 5},  {2, 0, 3}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 5},
-                                {1, 1, 4},  {2, 1, 2}, {-1, 2, 2}, {0, 2, 3},  {1, 2, 2}};
-  static const Tap kStucki[] = {{1, 0, 8}, {2, 0, 4},  {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4},
-                                {2, 1, 2}, {-2, 2, 1}, {-1, 2, 2}, {0, 2, 4},  {1, 2, 2}, {2, 2, 1}};
-  std::vector<Tap> taps;
-  if (kernel == 0) {
-    taps.assign(std::begin(kFloyd), std::end(kFloyd));
-  } else if (kernel == 1) {
-    taps.assign(std::begin(kSierra), std::end(kSierra));
-  } else {
-    taps.assign(std::begin(kStucki), std::end(kStucki));
-  }
-  float total = 0;
-  for (const Tap& t : taps) total += t.w;
-  for (Tap& t : taps) t.w /= total;
-
-  const std::size_t w = width;
-  const std::size_t pad = 2;
-  const std::size_t stride = w + 2 * pad;
-  std::vector<float> error(3 * stride * 3, 0.0f);  // three rows of carried error
-  std::vector<std::uint8_t> indices(w * height);
+  const std::size_t stride = 3 * (width + 2);  // a pixel of margin at either end
+  std::vector<float> current(stride, 0.0f), next(stride, 0.0f);
+  std::vector<std::uint8_t> indices(width * height);
   for (std::size_t y = 0; y < height; ++y) {
     const bool reverse = (y & 1) != 0;
-    float* rows[3];
-    for (std::size_t r = 0; r < 3; ++r) rows[r] = &error[3 * stride * ((y + r) % 3)];
-    for (std::size_t i = 0; i < w; ++i) {
-      const std::size_t x = reverse ? w - 1 - i : i;
-      const float* in = &linear[3 * (y * w + x)];
-      float* carried = &rows[0][3 * (x + pad)];
+    const long step = reverse ? -3 : 3;
+    for (std::size_t i = 0; i < width; ++i) {
+      const std::size_t x = reverse ? width - 1 - i : i;
+      const std::size_t at = 3 * (x + 1);
       float target[3];
-      for (int k = 0; k < 3; ++k) {
-        const float e = std::clamp(carried[k], -clampLimit, clampLimit);
-        target[k] = in[k] + e;
-        carried[k] = 0;
-      }
-      const int chosen = nearestWeighted(target, choice);
-      indices[y * w + x] = static_cast<std::uint8_t>(chosen);
-      float e[3];
-      for (int k = 0; k < 3; ++k) e[k] = target[k] - pal.linear[chosen][k];
-      for (const Tap& t : taps) {
-        const long nx = static_cast<long>(x) + (reverse ? -t.dx : t.dx);
-        if (nx < 0 || nx >= static_cast<long>(w)) continue;
-        float* dst = &rows[t.dy][3 * (static_cast<std::size_t>(nx) + pad)];
-        for (int k = 0; k < 3; ++k) dst[k] += t.w * e[k];
+      for (std::size_t k = 0; k < 3; ++k)
+        target[k] = linear[3 * (y * width + x) + k] + current[at + k];
+      const int chosen = nearestLinear(target);
+      indices[y * width + x] = static_cast<std::uint8_t>(chosen);
+      for (std::size_t k = 0; k < 3; ++k) {
+        const float e = (target[k] - pal.linear[chosen][k]) / 16;
+        current[static_cast<std::size_t>(static_cast<long>(at + k) + step)] += 7 * e;
+        next[static_cast<std::size_t>(static_cast<long>(at + k) - step)] += 3 * e;
+        next[at + k] += 5 * e;
+        next[static_cast<std::size_t>(static_cast<long>(at + k) + step)] += e;
       }
     }
-    std::fill(rows[0], rows[0] + 3 * stride, 0.0f);
+    current.swap(next);
+    std::fill(next.begin(), next.end(), 0.0f);
   }
   return indices;
 }
 
-// A sampled Gaussian of the given deviation, cut at three deviations.
+// A Gaussian of the given deviation sampled out to three deviations, peak 1.
 std::vector<float> gaussian(double sigma) {
   const int radius = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
   std::vector<float> g(static_cast<std::size_t>(2 * radius + 1));
@@ -205,36 +178,98 @@ std::vector<float> gaussian(double sigma) {
   return g;
 }
 
-// Direct binary search: visit each pixel and take the colour that most lowers the eye-filtered
-// error. The filtered error is kept as its correlation with the filter's autocorrelation (a
-// Gaussian of the filter's deviation times root two), so a trial costs three products.
+// One channel as a padded plane, so that kernels may run over the edges without checks.
+struct Plane {
+  std::size_t width = 0, height = 0, pad = 0, stride = 0;
+  std::vector<float> values;
+
+  Plane(std::size_t w, std::size_t h, std::size_t margin)
+      : width(w),
+        height(h),
+        pad(margin),
+        stride(w + 2 * margin),
+        values(stride * (h + 2 * margin)) {}
+  float* row(std::size_t y) { return &values[(y + pad) * stride + pad]; }
+  const float* row(std::size_t y) const { return &values[(y + pad) * stride + pad]; }
+};
+
+// Separable blur of a padded plane whose margins are zero; the result has the same layout.
+Plane blurred(const Plane& in, const std::vector<float>& g) {
+  const long r = static_cast<long>(g.size() / 2);
+  Plane rows(in.width, in.height, in.pad), out(in.width, in.height, in.pad);
+  for (std::size_t y = 0; y < in.height; ++y) {
+    for (long d = -r; d <= r; ++d) {
+      const float w = g[static_cast<std::size_t>(d + r)];
+      const float* src = in.row(y) + d;
+      float* dst = rows.row(y);
+      for (std::size_t x = 0; x < in.width; ++x) dst[x] += w * src[x];
+    }
+  }
+  for (std::size_t y = 0; y < in.height; ++y) {
+    float* dst = out.row(y);
+    for (long d = -r; d <= r; ++d) {
+      const float w = g[static_cast<std::size_t>(d + r)];
+      const float* src = rows.row(static_cast<std::size_t>(static_cast<long>(y) + d));
+      for (std::size_t x = 0; x < in.width; ++x) dst[x] += w * src[x];
+    }
+  }
+  return out;
+}
+
+// The same blur taken only at every step-th pixel in both directions, nodes past the picture's
+// end taking its last pixel: columns x0, x0 + step, ... as a grid of columns by rows.
+std::vector<float> blurredAtNodes(const Plane& in, const std::vector<float>& g, std::size_t step,
+                                  std::size_t columns, std::size_t rows) {
+  const long r = static_cast<long>(g.size() / 2);
+  std::vector<float> across(columns * in.height), out(columns * rows);
+  for (std::size_t y = 0; y < in.height; ++y) {
+    const float* src = in.row(y);
+    for (std::size_t gx = 0; gx < columns; ++gx) {
+      const long x = static_cast<long>(std::min(gx * step, in.width - 1));
+      float s = 0;
+      for (long d = -r; d <= r; ++d) s += g[static_cast<std::size_t>(d + r)] * src[x + d];
+      across[y * columns + gx] = s;
+    }
+  }
+  for (std::size_t gy = 0; gy < rows; ++gy) {
+    const long y = static_cast<long>(std::min(gy * step, in.height - 1));
+    for (long d = -r; d <= r; ++d) {
+      const long from = y + d;
+      if (from < 0 || from >= static_cast<long>(in.height)) continue;
+      const float w = g[static_cast<std::size_t>(d + r)];
+      for (std::size_t gx = 0; gx < columns; ++gx) {
+        out[gy * columns + gx] += w * across[static_cast<std::size_t>(from) * columns + gx];
+      }
+    }
+  }
+  return out;
+}
+
+// Direct binary search on the eye-filtered error. The filtered error is kept as its correlation
+// with the filter's autocorrelation (a Gaussian of the filter's deviation times root two), so
+// trying a colour costs three products. The broad part changes slowly and is kept on a coarse
+// grid, read back by bilinear interpolation.
 class Refiner {
  public:
-  Refiner(const std::vector<float>& linear, std::uint32_t width, std::uint32_t height,
+  Refiner(const std::vector<float>& linear, std::size_t width, std::size_t height,
           std::vector<std::uint8_t>& indices)
-      : width_(width), height_(height), indices_(indices) {
-    weights_ = {static_cast<float>(knob("TW_W0", 2.0)), static_cast<float>(knob("TW_W1", 56.0)),
-                static_cast<float>(knob("TW_W2", 6.0))};
-    const double sigmaL = knob("TW_SL", 1.3) * std::sqrt(2.0);
-    const double sigmaC = knob("TW_SC", 1.6) * std::sqrt(2.0);
-    kernels_[0] = gaussian(sigmaL);
-    kernels_[1] = gaussian(sigmaC);
-    radius_[0] = static_cast<int>(kernels_[0].size() / 2);
-    radius_[1] = static_cast<int>(kernels_[1].size() / 2);
-    pad_ = static_cast<std::size_t>(std::max(radius_[0], radius_[1]));
-    stride_ = width_ + 2 * pad_;
-    for (int k = 0; k < 3; ++k) {
-      correlation_[k].assign(stride_ * (height_ + 2 * pad_), 0.0f);
-    }
+      : width_(width),
+        height_(height),
+        indices_(indices),
+        lumaKernel_(gaussian(kLumaBlur * std::sqrt(2.0))),
+        chromaKernel_(gaussian(kChromaBlur * std::sqrt(2.0))),
+        broadKernel_(gaussian(kBroadBlur * std::sqrt(2.0))),
+        gridWidth_((width + kBroadGridStep - 1) / kBroadGridStep + 1),
+        gridHeight_((height + kBroadGridStep - 1) / kBroadGridStep + 1) {
     const Palette& pal = palette();
     for (int i = 0; i < kColours; ++i) {
       for (int j = 0; j < kColours; ++j) {
         float self = 0;
         for (int k = 0; k < 3; ++k) {
           const float d = pal.opponent[j].v[k] - pal.opponent[i].v[k];
-          step_[i][j].v[k] = d;
-          twiceWeighted_[i][j].v[k] = 2 * weights_[k] * d;
-          self += weights_[k] * d * d;  // the autocorrelation's peak is 1
+          change_[i][j].v[k] = d;
+          self += (kChannelWeight[k] + kBroadWeight[k] + kPointWeight[k]) * d *
+                  d;  // both autocorrelations peak at 1
         }
         selfCost_[i][j] = self;
       }
@@ -245,34 +280,31 @@ class Refiner {
   // One sweep over the picture; the number of pixels changed.
   std::size_t sweep() {
     std::size_t changed = 0;
-    const bool broad = broadWeight_[0] > 0 || broadWeight_[1] > 0;
-    if (broad) computeBroad();
     for (std::size_t y = 0; y < height_; ++y) {
       for (std::size_t x = 0; x < width_; ++x) {
-        const std::size_t at = (y + pad_) * stride_ + x + pad_;
-        const float c0 = correlation_[0][at], c1 = correlation_[1][at], c2 = correlation_[2][at];
+        float u[3];
+        broadAt(x, y, u);
+        for (std::size_t k = 0; k < 3; ++k) {
+          u[k] = 2 * (kChannelWeight[k] * narrow_[k].row(y)[x] + kBroadWeight[k] * u[k]);
+        }
         std::uint8_t& index = indices_[y * width_ + x];
         const int current = index;
+        const Vec3& now = palette().opponent[current];
+        for (std::size_t k = 1; k < 3; ++k) {
+          u[k] += 2 * kPointWeight[k] * (now.v[k] - input_[k][y * width_ + x]);
+        }
         int best = current;
-        float bestGain = -1e-9f;
+        float bestGain = 0;
         for (int j = 0; j < kColours; ++j) {
-          if (j == current) continue;
-          const Vec3& t = twiceWeighted_[current][j];
-          float gain = selfCost_[current][j] + t.v[0] * c0 + t.v[1] * c1 + t.v[2] * c2;
-          if (broad) {
-            const std::size_t q = y * width_ + x;
-            const Vec3& dd = step_[current][j];
-            gain += broadWeight_[0] * (2 * dd.v[0] * broad_[0][q] + dd.v[0] * dd.v[0]) +
-                    broadWeight_[1] * (2 * dd.v[1] * broad_[1][q] + dd.v[1] * dd.v[1] +
-                                       2 * dd.v[2] * broad_[2][q] + dd.v[2] * dd.v[2]);
-          }
+          const Vec3& d = change_[current][j];
+          const float gain = selfCost_[current][j] + d.v[0] * u[0] + d.v[1] * u[1] + d.v[2] * u[2];
           if (gain < bestGain) {
             bestGain = gain;
             best = j;
           }
         }
         if (best != current) {
-          apply(x, y, step_[current][best]);
+          apply(x, y, change_[current][best]);
           index = static_cast<std::uint8_t>(best);
           ++changed;
         }
@@ -282,147 +314,108 @@ class Refiner {
   }
 
  private:
-  void computeBroad() {
-    const Palette& pal = palette();
-    for (int k = 0; k < 3; ++k) {
-      std::vector<float>& out = broad_[k];
-      out.resize(width_ * height_);
-      for (std::size_t p = 0; p < width_ * height_; ++p) {
-        out[p] = pal.opponent[indices_[p]].v[k] - input_[k][p];
-      }
-      blur(out, broadKernel_);
-    }
-  }
-
-  void blur(std::vector<float>& data, const std::vector<float>& g) const {
-    const long r = static_cast<long>(g.size() / 2);
-    std::vector<float> tmp(data.size());
-    for (std::size_t y = 0; y < height_; ++y) {
-      for (std::size_t x = 0; x < width_; ++x) {
-        float s = 0;
-        for (long d = -r; d <= r; ++d) {
-          const long nx = static_cast<long>(x) + d;
-          if (nx < 0 || nx >= static_cast<long>(width_)) continue;
-          s += g[static_cast<std::size_t>(d + r)] * data[y * width_ + static_cast<std::size_t>(nx)];
-        }
-        tmp[y * width_ + x] = s;
-      }
-    }
-    for (std::size_t y = 0; y < height_; ++y) {
-      for (std::size_t x = 0; x < width_; ++x) {
-        float s = 0;
-        for (long d = -r; d <= r; ++d) {
-          const long ny = static_cast<long>(y) + d;
-          if (ny < 0 || ny >= static_cast<long>(height_)) continue;
-          s += g[static_cast<std::size_t>(d + r)] * tmp[static_cast<std::size_t>(ny) * width_ + x];
-        }
-        data[y * width_ + x] = s;
-      }
-    }
-  }
-
   void initialise(const std::vector<float>& linear) {
-    broadWeight_[0] = static_cast<float>(knob("TW_BL", 0.0) * weights_[0]);
-    broadWeight_[1] = static_cast<float>(knob("TW_BC", 0.0));
-    broadKernel_ = gaussian(knob("TW_SB", 4.0) * std::sqrt(2.0));
-    for (int k = 0; k < 3; ++k) {
-      input_[k].resize(width_ * height_);
-      for (std::size_t p = 0; p < width_ * height_; ++p) input_[k][p] = toOpponent(&linear[3 * p]).v[k];
-    }
     const Palette& pal = palette();
-    // Error in each opponent channel, then blurred by rows and by columns.
-    std::vector<float> error(width_ * height_);
-    std::vector<float> rowPass(width_ * height_);
-    for (int k = 0; k < 3; ++k) {
-      for (std::size_t p = 0; p < width_ * height_; ++p) {
+    for (auto& plane : input_) plane.resize(width_ * height_);
+    const std::size_t margin =
+        std::max({lumaKernel_.size(), chromaKernel_.size(), broadKernel_.size()}) / 2;
+    std::array<Plane, 3> error{Plane(width_, height_, margin), Plane(width_, height_, margin),
+                               Plane(width_, height_, margin)};
+    for (std::size_t y = 0; y < height_; ++y) {
+      for (std::size_t x = 0; x < width_; ++x) {
+        const std::size_t p = y * width_ + x;
         const Vec3 in = toOpponent(&linear[3 * p]);
-        error[p] = pal.opponent[indices_[p]].v[k] - in.v[k];
-      }
-      const std::vector<float>& g = kernels_[k == 0 ? 0 : 1];
-      const long r = radius_[k == 0 ? 0 : 1];
-      for (std::size_t y = 0; y < height_; ++y) {
-        for (std::size_t x = 0; x < width_; ++x) {
-          float s = 0;
-          for (long d = -r; d <= r; ++d) {
-            const long nx = static_cast<long>(x) + d;
-            if (nx < 0 || nx >= static_cast<long>(width_)) continue;
-            s += g[static_cast<std::size_t>(d + r)] * error[y * width_ + static_cast<std::size_t>(nx)];
-          }
-          rowPass[y * width_ + x] = s;
+        for (std::size_t k = 0; k < 3; ++k) {
+          error[k].row(y)[x] = pal.opponent[indices_[p]].v[k] - in.v[k];
+          input_[k][p] = in.v[k];
         }
       }
-      for (std::size_t y = 0; y < height_; ++y) {
-        for (std::size_t x = 0; x < width_; ++x) {
-          float s = 0;
-          for (long d = -r; d <= r; ++d) {
-            const long ny = static_cast<long>(y) + d;
-            if (ny < 0 || ny >= static_cast<long>(height_)) continue;
-            s += g[static_cast<std::size_t>(d + r)] * rowPass[static_cast<std::size_t>(ny) * width_ + x];
-          }
-          correlation_[k][(y + pad_) * stride_ + x + pad_] = s;
-        }
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+      narrow_.push_back(blurred(error[k], k == 0 ? lumaKernel_ : chromaKernel_));
+      broad_[k] = blurredAtNodes(error[k], broadKernel_, kBroadGridStep, gridWidth_, gridHeight_);
+    }
+    // The broad autocorrelation at each node offset from a pixel, by the pixel's phase on the grid.
+    const long reach = static_cast<long>(broadKernel_.size() / 2);
+    const long step = static_cast<long>(kBroadGridStep);
+    for (long phase = 0; phase < step; ++phase) {
+      std::vector<float>& w = broadTaps_[static_cast<std::size_t>(phase)];
+      const long first = -((reach - phase) / step);
+      for (long offset = first; offset * step - phase <= reach; ++offset) {
+        w.push_back(broadKernel_[static_cast<std::size_t>(offset * step - phase + reach)]);
       }
+      broadFirst_[static_cast<std::size_t>(phase)] = first;
+    }
+  }
+
+  void broadAt(std::size_t x, std::size_t y, float* out) const {
+    const std::size_t gx = x / kBroadGridStep, gy = y / kBroadGridStep;
+    const float fx = static_cast<float>(x - gx * kBroadGridStep) / kBroadGridStep;
+    const float fy = static_cast<float>(y - gy * kBroadGridStep) / kBroadGridStep;
+    const std::size_t a = gy * gridWidth_ + gx, b = a + gridWidth_;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::vector<float>& g = broad_[k];
+      const float top = g[a] + fx * (g[a + 1] - g[a]);
+      const float bottom = g[b] + fx * (g[b + 1] - g[b]);
+      out[k] = top + fy * (bottom - top);
     }
   }
 
   void apply(std::size_t x, std::size_t y, const Vec3& d) {
-    for (int which = 0; which < 2; ++which) {
-      const std::vector<float>& g = kernels_[which];
-      const long r = radius_[which];
-      for (long dy = -r; dy <= r; ++dy) {
-        const long ny = static_cast<long>(y) + dy;
-        if (ny < 0 || ny >= static_cast<long>(height_)) continue;
-        const float gy = g[static_cast<std::size_t>(dy + r)];
-        const std::size_t row = (static_cast<std::size_t>(ny) + pad_) * stride_ + x + pad_;
-        if (which == 0) {
-          float* c = &correlation_[0][row];
-          const float a = gy * d.v[0];
-          for (long dx = -r; dx <= r; ++dx) c[dx] += a * g[static_cast<std::size_t>(dx + r)];
-        } else {
-          float* c1 = &correlation_[1][row];
-          float* c2 = &correlation_[2][row];
-          const float a1 = gy * d.v[1], a2 = gy * d.v[2];
-          for (long dx = -r; dx <= r; ++dx) {
-            const float gx = g[static_cast<std::size_t>(dx + r)];
-            c1[dx] += a1 * gx;
-            c2[dx] += a2 * gx;
-          }
-        }
+    addKernel(narrow_[0], x, y, lumaKernel_, d.v[0]);
+    addKernel(narrow_[1], x, y, chromaKernel_, d.v[1]);
+    addKernel(narrow_[2], x, y, chromaKernel_, d.v[2]);
+
+    const std::size_t px = x % kBroadGridStep, py = y % kBroadGridStep;
+    const long gx0 = static_cast<long>(x / kBroadGridStep) + broadFirst_[px];
+    const long gy0 = static_cast<long>(y / kBroadGridStep) + broadFirst_[py];
+    const long columns = static_cast<long>(gridWidth_), rows = static_cast<long>(gridHeight_);
+    const std::vector<float>& wx = broadTaps_[px];
+    const std::vector<float>& wy = broadTaps_[py];
+    const long x0 = std::max(0L, gx0), x1 = std::min(columns, gx0 + static_cast<long>(wx.size()));
+    const long y0 = std::max(0L, gy0), y1 = std::min(rows, gy0 + static_cast<long>(wy.size()));
+    for (std::size_t k = 0; k < 3; ++k) {
+      for (long gy = y0; gy < y1; ++gy) {
+        const float a = wy[static_cast<std::size_t>(gy - gy0)] * d.v[k];
+        float* row = &broad_[k][static_cast<std::size_t>(gy * columns)];
+        for (long gx = x0; gx < x1; ++gx) row[gx] += a * wx[static_cast<std::size_t>(gx - gx0)];
       }
+    }
+  }
+
+  static void addKernel(Plane& plane, std::size_t x, std::size_t y, const std::vector<float>& g,
+                        float amount) {
+    const long r = static_cast<long>(g.size() / 2);
+    const float* gx = g.data() + r;
+    for (long dy = -r; dy <= r; ++dy) {
+      float* c = plane.row(static_cast<std::size_t>(static_cast<long>(y) + dy)) + x;
+      const float a = amount * gx[dy];
+      for (long dx = -r; dx <= r; ++dx) c[dx] += a * gx[dx];
     }
   }
 
   std::size_t width_, height_;
   std::vector<std::uint8_t>& indices_;
-  std::array<float, 3> weights_{};
-  std::vector<float> kernels_[2];
-  int radius_[2]{};
-  std::size_t pad_ = 0, stride_ = 0;
-  std::vector<float> correlation_[3];
-  Vec3 step_[kColours][kColours]{};
-  Vec3 twiceWeighted_[kColours][kColours]{};
+  std::vector<float> lumaKernel_, chromaKernel_, broadKernel_;
+  std::vector<Plane> narrow_;
+  std::array<std::vector<float>, 3> input_;
+  std::size_t gridWidth_, gridHeight_;
+  std::array<std::vector<float>, 3> broad_;
+  std::array<std::vector<float>, kBroadGridStep> broadTaps_;
+  std::array<long, kBroadGridStep> broadFirst_{};
+  Vec3 change_[kColours][kColours]{};
   float selfCost_[kColours][kColours]{};
-  float broadWeight_[2]{};
-  std::vector<float> broadKernel_;
-  std::vector<float> broad_[3];
-  std::vector<float> input_[3];
 };
 
-std::vector<std::uint8_t> refined(const RgbImage& image) {
-  const std::size_t count = std::size_t{image.width} * image.height;
+std::vector<std::uint8_t> dither(const RgbImage& image) {
   const auto& lin = linearTable();
-  std::vector<float> linear(3 * count);
-  for (std::size_t i = 0; i < 3 * count; ++i) linear[i] = lin[image.rgb[i]];
-  const Weights choice{{static_cast<float>(knob("TW_C0", 1.0)),
-                        static_cast<float>(knob("TW_C1", 56.0)),
-                        static_cast<float>(knob("TW_C2", 6.0))}};
-  std::vector<std::uint8_t> indices = diffuse(linear, image.width, image.height, choice);
-  const int passes = static_cast<int>(knob("TW_PASSES", 3));
-  if (passes > 0) {
-    Refiner refiner(linear, image.width, image.height, indices);
-    for (int i = 0; i < passes; ++i) {
-      if (refiner.sweep() == 0) break;
-    }
+  std::vector<float> linear(image.rgb.size());
+  std::transform(image.rgb.begin(), image.rgb.end(), linear.begin(),
+                 [&lin](std::uint8_t v) { return lin[v]; });
+  std::vector<std::uint8_t> indices = diffuse(linear, image.width, image.height);
+  Refiner refiner(linear, image.width, image.height, indices);
+  for (int pass = 0; pass < kPasses; ++pass) {
+    if (refiner.sweep() == 0) break;
   }
   return indices;
 }
@@ -441,18 +434,13 @@ bool parseDitherMethod(const std::string& name, DitherMethod& method) {
 }
 
 const char* ditherMethodName(DitherMethod method) {
-  switch (method) {
-    case DitherMethod::kNone:
-      return "none";
-    case DitherMethod::kBest:
-      return "best";
-  }
-  return "best";
+  return method == DitherMethod::kNone ? "none" : "best";
 }
 
 std::vector<std::uint8_t> reduceColours(const RgbImage& image, DitherMethod method) {
   if (method == DitherMethod::kNone) return nearestIndices(image);
+  // Diffusion would leave these alone too, up to rounding; this makes it certain.
   std::vector<std::uint8_t> exact = exactIndices(image);
-  if (!exact.empty() || image.width == 0 || image.height == 0) return exact;
-  return refined(image);
+  if (!exact.empty() || pixelCount(image) == 0) return exact;
+  return dither(image);
 }

@@ -16,8 +16,9 @@ namespace {
 
 const DitherMethod kMethods[] = {DitherMethod::kNone, DitherMethod::kBest};
 
-RgbImage makeImage(std::uint32_t width, std::uint32_t height,
-                   const std::function<std::array<std::uint8_t, 3>(std::uint32_t, std::uint32_t)>& colour) {
+RgbImage makeImage(
+    std::uint32_t width, std::uint32_t height,
+    const std::function<std::array<std::uint8_t, 3>(std::uint32_t, std::uint32_t)>& colour) {
   RgbImage image;
   image.width = width;
   image.height = height;
@@ -109,7 +110,8 @@ TEST(ColourReductionTest, FlatAreasAverageToTheirColour) {
       {100, 100, 100}, {180, 60, 40}, {40, 120, 200}, {230, 230, 230}, {20, 20, 20}, {150, 200, 90},
   };
   for (const auto& colour : colours) {
-    SCOPED_TRACE(testing::Message() << int{colour[0]} << "," << int{colour[1]} << "," << int{colour[2]});
+    SCOPED_TRACE(testing::Message()
+                 << int{colour[0]} << "," << int{colour[1]} << "," << int{colour[2]});
     const RgbImage image = flat(colour[0], colour[1], colour[2]);
     const std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kBest);
     double sum[3] = {0, 0, 0};
@@ -120,7 +122,8 @@ TEST(ColourReductionTest, FlatAreasAverageToTheirColour) {
       sum[2] += linear(c.blue);
     }
     for (int k = 0; k < 3; ++k) {
-      EXPECT_NEAR(sum[k] / static_cast<double>(indices.size()), linear(colour[static_cast<std::size_t>(k)]), 0.02)
+      EXPECT_NEAR(sum[k] / static_cast<double>(indices.size()),
+                  linear(colour[static_cast<std::size_t>(k)]), 0.02)
           << "channel " << k;
     }
   }

@@ -22,8 +22,9 @@ struct PrepareOptions {
 void fittedSize(std::uint32_t width, std::uint32_t height, const PrepareOptions& options,
                 std::uint32_t& fittedWidth, std::uint32_t& fittedHeight);
 
-// Resamples rows of straight-alpha RGBA as they arrive, in linear light, blending transparency
-// over the background colour. A picture already of the fitted size is not resampled.
+// Resamples rows of straight-alpha RGBA as they arrive, in linear light with a Catmull-Rom
+// filter (widened by the scale when shrinking), blending transparency over the background
+// colour. A picture already of the fitted size is not resampled. Both sizes at least 1 by 1.
 class PictureFitter {
  public:
   PictureFitter(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t fittedWidth,
@@ -44,6 +45,7 @@ class PictureFitter {
 std::vector<std::uint8_t> encodePreparedBitmap(const std::vector<std::uint8_t>& indices,
                                                std::uint32_t width, std::uint32_t height);
 
-// The whole path on a picture decoded into memory (the web page's entry).
+// The whole path on a picture decoded into memory (the web page's entry): `width` by `height`
+// pixels of straight-alpha RGBA, row 0 on top. Empty for a picture without pixels.
 std::vector<std::uint8_t> preparePicture(const std::uint8_t* rgba, std::uint32_t width,
                                          std::uint32_t height, const PrepareOptions& options);

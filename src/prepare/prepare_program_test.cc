@@ -9,12 +9,12 @@
 
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
+#include "bitmap/reference_palette.h"
+#include "prepare/decode/decoder_test_util.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 const std::string kPrepare = TARNWICK_PREPARE_BINARY;
 
@@ -26,6 +26,20 @@ BmpSpec bmpSpec(std::int32_t width, std::int32_t height, std::uint16_t bits,
   spec.bitsPerPixel = bits;
   spec.headerSize = headerSize;
   return spec;
+}
+
+// A photo-like gradient, `channels` samples a pixel.
+std::vector<std::uint8_t> gradient(std::uint32_t width, std::uint32_t height, int channels) {
+  std::vector<std::uint8_t> samples;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint8_t v[4] = {static_cast<std::uint8_t>(x * 255 / width),
+                                 static_cast<std::uint8_t>(y * 255 / height),
+                                 static_cast<std::uint8_t>((x + y) % 256), 255};
+      samples.insert(samples.end(), v, v + channels);
+    }
+  }
+  return samples;
 }
 
 // The converter's own reading of a prepared picture: colour indices, row 0 on top.
@@ -115,6 +129,62 @@ TEST(PrepareProgram, EveryKindOfInputBecomesAPictureTheConverterTakes) {
       {"core.bmp", [] { return makeBmp(bmpSpec(33, 5, 4, 12)); }, {"--enlarge"}, 640, 97},
       {"large.bmp", [] { return makeBmp(bmpSpec(1300, 500, 4)); }, {}, 640, 246},
       {"tall.bmp", [] { return makeBmp(bmpSpec(300, 960, 8)); }, {"--full"}, 150, 480},
+#ifdef TARNWICK_HAVE_PNG
+      {"photo.png",
+       [] {
+         PngSpec spec;
+         spec.width = 900;
+         spec.height = 500;
+         spec.colourType = 2;
+         const Bytes samples = gradient(900, 500, 3);
+         spec.samples.assign(samples.begin(), samples.end());
+         return makePng(spec);
+       },
+       {},
+       640,
+       356},
+      {"grey16.png",
+       [] {
+         PngSpec spec;
+         spec.width = 50;
+         spec.height = 40;
+         spec.bitDepth = 16;
+         spec.interlaced = true;
+         for (std::uint32_t i = 0; i < 50 * 40; ++i) spec.samples.push_back(i * 30 % 65536);
+         return makePng(spec);
+       },
+       {"--dither", "none"},
+       50,
+       40},
+#endif
+#ifdef TARNWICK_HAVE_JPEG
+      {"camera.jpg",
+       [] {
+         JpegSpec spec;
+         spec.width = 1600;
+         spec.height = 1200;
+         spec.progressive = true;
+         spec.samples = gradient(1600, 1200, 3);
+         return makeJpeg(spec);
+       },
+       {},
+       533,
+       400},
+#endif
+#ifdef TARNWICK_HAVE_GIF
+      {"frame.gif",
+       [] {
+         GifSpec spec;
+         spec.screenWidth = spec.width = 30;
+         spec.screenHeight = spec.height = 20;
+         spec.globalColours = {0, 0, 0, 250, 10, 10, 10, 250, 10, 90, 90, 90};
+         for (int i = 0; i < 30 * 20; ++i) spec.indices.push_back(static_cast<std::uint8_t>(i % 4));
+         return makeGif(spec);
+       },
+       {},
+       30,
+       20},
+#endif
   };
   for (const InputKind& kind : kinds) {
     TempDir dir;
@@ -161,6 +231,70 @@ TEST(PrepareProgram, SixteenColoursSurviveTheWholeChainToTheScreen) {
   }
 }
 
+#ifdef TARNWICK_HAVE_PNG
+// The left half fully transparent, the right half opaque white: the background colour chosen
+// shows, and nothing of the hidden pixels' own colour.
+TEST(PrepareProgram, TransparencyShowsTheChosenBackground) {
+  const std::uint32_t width = 40, height = 10;
+  PngSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.colourType = 6;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const bool hidden = x < width / 2;
+      spec.samples.insert(spec.samples.end(), {static_cast<std::uint16_t>(hidden ? 0 : 255), 255,
+                                               static_cast<std::uint16_t>(hidden ? 0 : 255),
+                                               static_cast<std::uint16_t>(hidden ? 0 : 255)});
+    }
+  }
+  for (const char* background : {"0", "4", "13"}) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file("in.png"), makePng(spec)));
+    ASSERT_EQ(
+        runProgram(kPrepare, {"in.png", "out.bmp", "--background", background}, dir.path()).status,
+        0);
+    const Indexed out = readPrepared(dir.file("out.bmp"));
+    for (std::uint32_t y = 0; y < height; ++y) {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const int want = x < width / 2 ? std::stoi(background) : 15;
+        ASSERT_EQ(out.indices[y * width + x], want) << background << " at " << x << "," << y;
+      }
+    }
+  }
+}
+#endif
+
+#ifdef TARNWICK_HAVE_JPEG
+// A phone's picture stored on its side, red on the left and blue on the right, with the
+// orientation that turns it a quarter clockwise: upright, red is on top.
+TEST(PrepareProgram, ThePhotosOwnOrientationIsApplied) {
+  const std::uint32_t width = 64, height = 32;
+  JpegSpec spec;
+  spec.width = width;
+  spec.height = height;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const bool red = x < width / 2;
+      spec.samples.insert(spec.samples.end(), {static_cast<std::uint8_t>(red ? 255 : 0), 0,
+                                               static_cast<std::uint8_t>(red ? 0 : 255)});
+    }
+  }
+  spec.exif = makeExif(6, false);
+  TempDir dir;
+  ASSERT_TRUE(writeFile(dir.file("phone.jpg"), makeJpeg(spec)));
+  ASSERT_EQ(runProgram(kPrepare, {"phone.jpg", "--dither", "none"}, dir.path()).status, 0);
+  const Indexed out = readPrepared(dir.file("phone-prepared.bmp"));
+  ASSERT_EQ(out.width, height);
+  ASSERT_EQ(out.height, width);
+  // Away from the seam, where the compression blurs.
+  for (std::uint32_t x = 0; x < out.width; ++x) {
+    EXPECT_EQ(out.indices[4 * out.width + x], 12) << x;                // red
+    EXPECT_EQ(out.indices[(out.height - 5) * out.width + x], 9) << x;  // blue
+  }
+}
+#endif
+
 TEST(PrepareProgram, DamagedInputsWriteNothing) {
   const Bytes good = makeBmp(bmpSpec(64, 64, 8));
   struct Case {
@@ -168,12 +302,37 @@ TEST(PrepareProgram, DamagedInputsWriteNothing) {
     Bytes bytes;
     int status;
   };
-  const Case cases[] = {
+  const auto cut = [](Bytes bytes) {
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+  };
+  std::vector<Case> cases = {
       {"empty.png", {}, 4},
       {"text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, 4},
       {"cut.bmp", Bytes(good.begin(), good.begin() + 600), 4},
       {"header.bmp", Bytes(good.begin(), good.begin() + 20), 4},
   };
+#ifdef TARNWICK_HAVE_PNG
+  PngSpec png;
+  png.width = png.height = 64;
+  png.colourType = 2;
+  const Bytes samples = gradient(64, 64, 3);
+  png.samples.assign(samples.begin(), samples.end());
+  cases.push_back({"cut.png", cut(makePng(png)), 4});
+#endif
+#ifdef TARNWICK_HAVE_JPEG
+  JpegSpec jpeg;
+  jpeg.width = jpeg.height = 64;
+  jpeg.samples = gradient(64, 64, 3);
+  cases.push_back({"cut.jpg", cut(makeJpeg(jpeg)), 4});
+#endif
+#ifdef TARNWICK_HAVE_GIF
+  GifSpec gif;
+  gif.screenWidth = gif.width = gif.screenHeight = gif.height = 64;
+  gif.globalColours = {0, 0, 0, 255, 255, 255};
+  for (int i = 0; i < 64 * 64; ++i) gif.indices.push_back(static_cast<std::uint8_t>(i * i % 7 / 6));
+  cases.push_back({"cut.gif", cut(makeGif(gif)), 4});
+#endif
   for (const Case& c : cases) {
     TempDir dir;
     ASSERT_TRUE(writeFile(dir.file(c.name), c.bytes));

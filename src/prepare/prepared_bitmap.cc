@@ -68,6 +68,7 @@ std::vector<std::uint8_t> encodePreparedBitmap(const std::vector<std::uint8_t>& 
 
 std::vector<std::uint8_t> preparePicture(const std::uint8_t* rgba, std::uint32_t width,
                                          std::uint32_t height, const PrepareOptions& options) {
+  if (width == 0 || height == 0) return {};
   std::uint32_t fittedWidth = 0;
   std::uint32_t fittedHeight = 0;
   fittedSize(width, height, options, fittedWidth, fittedHeight);

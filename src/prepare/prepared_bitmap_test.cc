@@ -57,4 +57,10 @@ TEST(PreparePicture, APictureOfTheSixteenColoursComesOutUnchanged) {
   }
 }
 
+TEST(PreparePicture, APictureWithoutPixelsGivesNothing) {
+  const std::uint8_t pixel[4] = {1, 2, 3, 255};
+  EXPECT_TRUE(preparePicture(pixel, 0, 1, PrepareOptions()).empty());
+  EXPECT_TRUE(preparePicture(pixel, 1, 0, PrepareOptions()).empty());
+}
+
 }  // namespace

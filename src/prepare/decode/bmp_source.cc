@@ -72,7 +72,6 @@ class BmpDecoder : public DecoderBase {
   bool decodeRle(const DecodeRequest& request);
   bool readUncompressedRow(std::uint32_t fileRow, const std::uint8_t*& bytes);
   void convertRow(const std::uint8_t* bytes, std::uint8_t* rgba) const;
-  ByteStream& in() { return input_->stream(); }
 
   std::uint32_t bitsPerPixel_ = 0;
   std::uint32_t compression_ = kRgb;
@@ -98,7 +97,7 @@ bool BmpDecoder::open(const DecodeRequest& request) {
 
 bool BmpDecoder::readHeaders() {
   std::uint8_t fileHeader[kFileHeaderSize + 4];
-  if (in().read(fileHeader, sizeof fileHeader) != sizeof fileHeader) {
+  if (input_->read(fileHeader, sizeof fileHeader) != sizeof fileHeader) {
     return fail("BMP: the file ends inside its header");
   }
   const std::uint32_t headerSize = le32(fileHeader + kFileHeaderSize);
@@ -111,7 +110,7 @@ bool BmpDecoder::readHeaders() {
   }
   // Fields a shorter OS/2 2.x header leaves out count as zero.
   std::uint8_t header[kLargestHeaderSize] = {};
-  if (in().read(header + 4, headerSize - 4) != headerSize - 4) {
+  if (input_->read(header + 4, headerSize - 4) != headerSize - 4) {
     return fail("BMP: the file ends inside its header");
   }
   std::int64_t width = 0;
@@ -178,7 +177,7 @@ bool BmpDecoder::readHeaders() {
     if (headerSize == 40) {
       // The masks follow the header.
       const std::uint32_t count = compression_ == kAlphaBitFields ? 4 : 3;
-      if (in().read(header + 40, 4 * count) != 4 * count) {
+      if (input_->read(header + 40, 4 * count) != 4 * count) {
         return fail("BMP: the file ends inside its bit fields");
       }
       paletteStart += 4 * count;
@@ -226,10 +225,10 @@ bool BmpDecoder::readMasks(const std::uint8_t* header, bool alpha) {
 }
 
 bool BmpDecoder::readPalette(std::uint64_t start, std::uint32_t entrySize) {
-  in().seekStart(start);
+  input_->seek(start);
   std::uint8_t entry[4];
   for (auto& colour : palette_) {
-    if (in().read(entry, entrySize) != entrySize)
+    if (input_->read(entry, entrySize) != entrySize)
       return fail("BMP: the file ends inside its palette");
     colour = {entry[2], entry[1], entry[0], 255};
   }
@@ -255,12 +254,13 @@ bool BmpDecoder::decodeRle(const DecodeRequest& request) {
     }
     ++x;
   };
-  in().seekStart(pixelOffset_);
+  input_->seek(pixelOffset_);
   std::uint8_t pair[2];
-  std::uint8_t literal[128];
+  std::uint8_t literal[256];  // up to 255 pixels, padded to an even count
   // Only the end-of-picture code ends the data, so that a cut file is never taken as whole.
   for (;;) {
-    if (in().read(pair, 2) != 2) return fail("BMP: the file ends inside the compressed pixel data");
+    if (input_->read(pair, 2) != 2)
+      return fail("BMP: the file ends inside the compressed pixel data");
     if (pair[0] > 0) {
       for (unsigned i = 0; i < pair[0]; ++i) {
         put(four ? ((i % 2 == 0) ? pair[1] >> 4 : pair[1] & 0x0F) : pair[1]);
@@ -271,7 +271,7 @@ bool BmpDecoder::decodeRle(const DecodeRequest& request) {
     } else if (pair[1] == 1) {
       break;
     } else if (pair[1] == 2) {
-      if (in().read(pair, 2) != 2)
+      if (input_->read(pair, 2) != 2)
         return fail("BMP: the file ends inside the compressed pixel data");
       x += pair[0];
       y += pair[1];
@@ -279,7 +279,7 @@ bool BmpDecoder::decodeRle(const DecodeRequest& request) {
       const unsigned count = pair[1];
       const unsigned bytes = four ? (count + 1) / 2 : count;
       const unsigned padded = (bytes + 1) & ~1u;
-      if (in().read(literal, padded) != padded) {
+      if (input_->read(literal, padded) != padded) {
         return fail("BMP: the file ends inside the compressed pixel data");
       }
       for (unsigned i = 0; i < count; ++i) {
@@ -300,8 +300,8 @@ bool BmpDecoder::readUncompressedRow(std::uint32_t fileRow, const std::uint8_t*&
     chunkRows_ = rows;
     const std::size_t size = static_cast<std::size_t>(stride_ * rows);
     if (chunk_.size() < size) chunk_.resize(size);
-    in().seekStart(pixelOffset_ + stride_ * chunkFirst_);
-    if (in().read(chunk_.data(), size) != size) {
+    input_->seek(pixelOffset_ + stride_ * chunkFirst_);
+    if (input_->read(chunk_.data(), size) != size) {
       chunkRows_ = 0;
       return fail("BMP: the file ends inside the pixel data");
     }

@@ -170,6 +170,24 @@ TEST(BmpRows, ManyChunksComeOutTopFirst) {
   }
 }
 
+TEST(BmpRows, TheLongestLiteralRunsAreRead) {
+  for (std::uint16_t bits : {4, 8}) {
+    SCOPED_TRACE(bits);
+    RawBmp spec = paletted(40, bits, {0, 255});
+    spec.compression = bits == 8 ? 1 : 2;
+    spec.width = 255;
+    spec.height = 1;
+    const std::size_t bytes = bits == 8 ? 255 : 128;
+    for (std::size_t i = 0; i < bytes; ++i) spec.pixels.push_back(bits == 8 ? i % 3 : 0x12);
+    spec.pixels.resize(2 + (bytes + 1) / 2 * 2, 0);
+    spec.pixels.insert(spec.pixels.end(), {0, 1});
+    const Decoded decoded = decodeAll(makeRawBmp(spec));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(pixelAt(decoded, 253, 0), bits == 8 ? kC1 : kC2);
+    EXPECT_EQ(pixelAt(decoded, 254, 0), bits == 8 ? kC2 : kC1);
+  }
+}
+
 TEST(BmpRefusals, SayWhy) {
   struct Case {
     const char* name;

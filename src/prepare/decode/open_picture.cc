@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "prepare/decode/decoder.h"
 #include "prepare/picture_source.h"
@@ -88,16 +89,26 @@ bool meetsRequest(std::uint64_t width, std::uint64_t height, std::uint64_t fullW
 }
 
 const char* readablePictureFormats() {
-  static const std::string formats = [] {
-    std::string list;
-    for (Format format : {Format::kPng, Format::kJpeg, Format::kGif}) {
-      if (makeDecoder(format, std::make_unique<PictureInput>(nullptr, 0))) {
-        list += std::string(formatName(format)) + ", ";
-      }
+  static const std::string list = [] {
+    const std::vector<const char*> names = {
+#ifdef TARNWICK_HAVE_PNG
+        "PNG",
+#endif
+#ifdef TARNWICK_HAVE_JPEG
+        "JPEG",
+#endif
+#ifdef TARNWICK_HAVE_GIF
+        "GIF",
+#endif
+        "BMP"};
+    std::string joined = names.front();
+    for (std::size_t i = 1; i < names.size(); ++i) {
+      joined += (i + 1 == names.size() ? " or " : ", ");
+      joined += names[i];
     }
-    return list.empty() ? std::string("BMP") : list.substr(0, list.size() - 2) + " or BMP";
+    return joined;
   }();
-  return formats.c_str();
+  return list.c_str();
 }
 
 std::unique_ptr<PictureSource> openPictureInput(std::unique_ptr<PictureInput> input,
@@ -110,7 +121,7 @@ std::unique_ptr<PictureSource> openPictureInput(std::unique_ptr<PictureInput> in
     failure = PictureFailure::kUnreadable;
     return nullptr;
   }
-  input->stream().seekStart(0);
+  input->seek(0);
   const Format format = detectFormat(head, got);
   failure = PictureFailure::kDamaged;
   if (format == Format::kUnknown) {

@@ -16,13 +16,12 @@ class PictureInput {
   PictureInput(const std::uint8_t* data, std::size_t size);
 
   // Fewer than `n` bytes only at the end of the input or on a read error.
-  std::size_t read(void* out, std::size_t n) {
-    return stream_.read(static_cast<std::uint8_t*>(out), n);
-  }
-  ByteStream& stream() { return stream_; }
+  std::size_t read(void* out, std::size_t n);
+  // Moves the position; reads past the end simply find the end.
+  void seek(std::uint64_t position) { stream_.seekStart(position); }
   // Whether the file reported a read error (as opposed to ending).
   bool readFailed() const;
-  // The system's reason for the read error.
+  // The system's reason for the read error, as it was when the read failed.
   std::string readError() const;
 
  private:

@@ -38,6 +38,7 @@ class PngDecoder : public DecoderBase {
   [[noreturn]] static void onError(png_structp png, png_const_charp message);
   static void onWarning(png_structp, png_const_charp) {}
   bool libraryFailed();
+  bool checkHeaderSize();
   bool bufferWhole();
   bool bufferPasses(unsigned scale);
   bool finish();
@@ -68,7 +69,17 @@ bool PngDecoder::libraryFailed() {
   return fail(std::string("PNG: ") + (message_[0] != 0 ? message_ : "damaged data"));
 }
 
+bool PngDecoder::checkHeaderSize() {
+  // The size is checked before libpng reads on through the chunks that precede the data.
+  std::uint8_t head[24];
+  if (input_->read(head, sizeof head) != sizeof head) return fail("PNG: premature end of data");
+  input_->seek(0);
+  if (std::memcmp(head + 12, "IHDR", 4) != 0) return fail("PNG: IHDR chunk missing");
+  return checkSize("PNG", png_get_uint_32(head + 16), png_get_uint_32(head + 20));
+}
+
 bool PngDecoder::open(const DecodeRequest& request) {
+  if (!checkHeaderSize()) return false;
   png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, onError, onWarning);
   if (png_ != nullptr) info_ = png_create_info_struct(png_);
   if (info_ == nullptr) return fail("PNG: out of memory");
