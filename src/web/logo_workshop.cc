@@ -1,10 +1,9 @@
 #include "web/logo_workshop.h"
 
-
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
-#include "preview/preview.h"
 #include "prepare/prepare.h"
+#include "preview/preview.h"
 #include "status_code.h"
 #include "writers/boot_logo_reader.h"
 #include "writers/makelogo_reader.h"

@@ -26,6 +26,11 @@ struct LogoChoices {
 
 class LogoWorkshop {
  public:
+  LogoWorkshop() = default;
+  // prepared_ points into the workshop itself.
+  LogoWorkshop(const LogoWorkshop&) = delete;
+  LogoWorkshop& operator=(const LogoWorkshop&) = delete;
+
   // Storage for a new picture of straight-alpha RGBA, row 0 on top, for the caller to fill
   // before the next compose(); whatever was open before is dropped.
   std::uint8_t* newPicture(std::uint32_t width, std::uint32_t height);
@@ -68,7 +73,7 @@ class LogoWorkshop {
   // A large picture takes far longer to fit than to reduce: each is done once per choice.
   std::map<FitKey, RgbImage> fittedCache_;
   std::map<PrepareKey, std::vector<std::uint8_t>> preparedCache_;
-  const std::vector<std::uint8_t> noBitmap_;
+  const std::vector<std::uint8_t> noBitmap_{};
   const std::vector<std::uint8_t>* prepared_ = &noBitmap_;
   LogoPlanes planes_;
   std::string message_;

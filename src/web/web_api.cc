@@ -78,7 +78,9 @@ EMSCRIPTEN_KEEPALIVE void twPrepareAhead(int background, int fullScreen, int enl
   }
 }
 
-EMSCRIPTEN_KEEPALIVE const char* twMessage() { return workshop.message().c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* twMessage() {
+  return workshop.message().c_str();
+}
 
 // The screen as RGBA, 640 by 480, row 0 on top.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* twScreen() {
@@ -86,7 +88,9 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* twScreen() {
   return screenPixels.data();
 }
 
-EMSCRIPTEN_KEEPALIVE int twScreenLines() { return workshop.screen().height; }
+EMSCRIPTEN_KEEPALIVE int twScreenLines() {
+  return workshop.screen().height;
+}
 
 // kind -1: the .lgo file; 0 to 3: that plane's dump; 4: the prepared bitmap. Size by
 // twOutputSize.
@@ -101,7 +105,9 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* twOutput(int kind) {
   return output.data();
 }
 
-EMSCRIPTEN_KEEPALIVE std::size_t twOutputSize() { return output.size(); }
+EMSCRIPTEN_KEEPALIVE std::size_t twOutputSize() {
+  return output.size();
+}
 
 // Runs the fit and the colour reduction once on a made-up picture: the browser compiles code
 // that has run into faster code, and the first real picture should not wait for that.
