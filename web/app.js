@@ -125,20 +125,29 @@ function redraw() {
   }
   const start = performance.now();
   const c = choices();
-  const ok = api.compose(c.background, c.hAlign, c.vAlign, c.fullScreen ? 1 : 0,
-    c.enlarge ? 1 : 0, c.dither) === 1;
-  timings.compose.push(performance.now() - start);
-  if (!ok) {
-    showMessage(api.message() || `Error: unknown colour reduction ${c.dither}`);
-    opened = null;
-    updateDownloads();
-    setState('error');
-    return false;
+  let ok = false;
+  try {
+    ok = api.compose(c.background, c.hAlign, c.vAlign, c.fullScreen ? 1 : 0,
+      c.enlarge ? 1 : 0, c.dither) === 1;
+  } catch {
+    // The core stops when it cannot get memory; say so as tarnwick does.
+    return fail('Error: Ran out of memory!');
   }
+  timings.compose.push(performance.now() - start);
+  if (!ok) return fail(api.message() || `Error: unknown colour reduction ${c.dither}`);
   drawScreen();
   updateDownloads();
   timings.redraw.push(performance.now() - start);
   return true;
+}
+
+function fail(message) {
+  showMessage(message);
+  showStatus('');
+  opened = null;
+  updateDownloads();
+  setState('error');
+  return false;
 }
 
 // A 2D canvas keeps its pixels premultiplied, which changes the colour of a pixel that is
@@ -347,8 +356,7 @@ $('file').addEventListener('change', (event) => {
 });
 for (const control of document.querySelectorAll('.controls input:not([type=file]), .controls select')) {
   control.addEventListener('change', () => {
-    redraw();
-    if (opened) setState('drawn');
+    if (redraw() && opened) setState('drawn');
   });
 }
 

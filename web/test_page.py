@@ -15,6 +15,7 @@ import tempfile
 import unittest
 
 from PIL import Image, ImageDraw
+from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_harness import Page, PageServer  # noqa: E402
@@ -219,6 +220,30 @@ class PageTest(unittest.TestCase):
                 f.write(b"\x89PNG\r\n\x1a\n" + b"\x00" * 40)
             self.assertEqual(self.page.open_files(junk), "error")
             self.assertTrue(self.page.message().startswith("Error in junk.png: "))
+
+    def test_controls_are_labelled_and_work_from_the_keyboard(self):
+        unlabelled = self.page.js("""
+            return [...document.querySelectorAll('input, select, button')].filter((e) => {
+              const labels = [...(e.labels || [])].map((l) => l.textContent).join('');
+              return !(e.getAttribute('aria-label') || labels || e.textContent).trim();
+            }).map((e) => e.outerHTML);""")
+        self.assertEqual(unlabelled, [])
+
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+        self.page.choose(background=4)
+        self.page.js("arguments[0].focus()", self.page.element("input[name=background][value='4']"))
+        for key, background in ((Keys.ARROW_RIGHT, 5), (Keys.ARROW_LEFT, 4), (Keys.ARROW_DOWN, 5)):
+            self.page.js("document.body.dataset.state = 'waiting'")
+            self.page.driver.switch_to.active_element.send_keys(key)
+            self.assertEqual(self.page.wait_for_state("drawn", "error"), "drawn")
+            self.assertIn(f"tarnwick sample-logo /B{background} ", self.page.commands())
+        self.page.js("document.getElementById('fullScreen').focus()")
+        self.page.js("document.body.dataset.state = 'waiting'")
+        self.page.driver.switch_to.active_element.send_keys(Keys.SPACE)
+        self.assertEqual(self.page.wait_for_state("drawn", "error"), "drawn")
+        self.assertIn("--full", self.page.commands())
+        self.assertTrue(self.element_disabled("#saveDumps"))
+        self.page.choose()
 
     def test_zz_screenshot(self):
         """Runs last (by name) and leaves the picture the README shows."""
