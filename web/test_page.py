@@ -103,6 +103,11 @@ class PageTest(unittest.TestCase):
         ImageDraw.Draw(photo).ellipse((120, 60, 240, 180), fill=(240, 230, 210))
         pictures["photo"] = os.path.join(folder, "photo.jpg")
         photo.save(pictures["photo"], quality=90)
+        # A phone's photo taken upright: stored on its side, with the turn in its EXIF data.
+        exif = Image.Exif()
+        exif[0x0112] = 6
+        pictures["turned"] = os.path.join(folder, "turned.jpg")
+        photo.crop((0, 0, 300, 200)).save(pictures["turned"], quality=85, exif=exif)
         return pictures
 
     def command_line_files(self, picture, choices, dumps):
@@ -157,14 +162,18 @@ class PageTest(unittest.TestCase):
     def element_disabled(self, css):
         return self.page.element(css).get_attribute("disabled") is not None
 
-    def test_transparent_png_and_jpeg_downloads_equal_the_programs_files(self):
+    def test_transparent_png_and_jpegs_downloads_equal_the_programs_files(self):
         for key, choices in (("clear", Choices(background=5, v_align="B")),
-                             ("photo", Choices(background=2, h_align="R"))):
+                             ("photo", Choices(background=2, h_align="R")),
+                             ("turned", Choices(dither="none"))):
             with self.subTest(picture=key):
                 self.assertEqual(self.page.open_files(self.pictures[key]), "drawn",
                                  self.page.message())
                 self.page.choose(**vars(choices))
                 self.assert_downloads_match(self.pictures[key], choices, dumps=True)
+                if key == "turned":
+                    _, bitmap = self.page.download("#saveBitmap")
+                    self.assertEqual(struct.unpack_from("<II", bitmap, 18), (200, 300))
 
     def test_a_dropped_picture_opens_as_a_chosen_one_does(self):
         self.assertEqual(self.page.drop_file(self.pictures["clear"]), "drawn", self.page.message())
