@@ -383,6 +383,7 @@ $('saveDumps').addEventListener('click', () => {
 });
 
 updateDownloads();
+showStatus('');
 setState('ready');
 // After the first paint, so that the page shows at once.
 requestAnimationFrame(() => setTimeout(() => core.ccall('twWarmUp', null, [], []), 0));
