@@ -6,7 +6,8 @@
 Prints the median and the slowest of each figure over the rounds:
 - open: from the file chosen in the picker to its screen drawn on the canvas, as the page times
   it (decoding, copying into the core, fitting, colour reduction, composing and drawing), and as
-  seen from outside (the same plus the test driver's round trip);
+  seen from outside until the page is idle again (the same, the fit for the other screen height
+  that the page makes ahead, and the test driver's round trip);
 - redraw after each kind of option change, as the page times it.
 The CPU time the browser spends on an open is printed too: on a busy machine the wall-clock
 figures grow with the load, the CPU time does not.
@@ -87,7 +88,7 @@ def main():
     print(f"12-megapixel JPEG (4000x3000), {args.rounds} rounds, headless Chromium, "
           f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
     line("open: file chosen to screen drawn (page)", opens)
-    line("open: file chosen to screen drawn (outside)", outside)
+    line("open: file chosen to page idle (outside)", outside)
     line("  of which the browser's decoding", decodes)
     line("open: CPU time of all of Chromium's processes", cpu)
     for change, values in changes.items():
