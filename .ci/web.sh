@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The web page: built with Debian's emscripten, then tested in Debian's headless Chromium against
+# the native programs' files. Runs as root; installs only what this machine lacks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+need=()
+for pkg in cmake g++ emscripten chromium chromium-driver python3-selenium python3-pil \
+  libpng-dev libjpeg62-turbo-dev libgif-dev; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
+if [ "${#need[@]}" -gt 0 ]; then
+  echo "== installing: ${need[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${need[@]}"
+fi
+
+echo "== web page build"
+JOBS=$jobs bash web/build.sh
+
+echo "== the programs the page is compared with"
+cmake -S . -B build/web-native -DBUILD_TESTING=OFF
+cmake --build build/web-native -j"$jobs" --target tarnwick tarnwick-prepare tarnwick-preview
+
+echo "== the page in headless Chromium"
+/usr/bin/python3 web/test_page.py --programs build/web-native --page build/web

@@ -1,0 +1,140 @@
+#include "web/logo_workshop.h"
+
+#include "bitmap/bitmap_image.h"
+#include "bitmap/byte_stream.h"
+#include "prepare/prepare.h"
+#include "preview/boot_logo_reader.h"
+#include "preview/makelogo_reader.h"
+#include "preview/preview.h"
+#include "status_code.h"
+
+namespace {
+
+// tarnwick's report of a bitmap it cannot load, on one line.
+std::string loadFailureLine(StatusCode code) {
+  if (const char* message = statusMessage(code)) return std::string("Error: ") + message;
+  return "Error reading file rc=" + std::to_string(code);
+}
+
+// tarnwick-preview's report of a defective input.
+std::string defectLine(const std::string& name, const InputDefect& defect) {
+  return "Error in " + name + ": " + describeDefect(defect);
+}
+
+// tarnwick-preview reads no more than this, so neither do we.
+bool refuseOversized(std::size_t size, const std::string& name, std::string& line) {
+  if (size <= kMaxInputBytes) return false;
+  InputDefect defect;
+  defect.position = kMaxInputBytes;
+  defect.what = "the file is larger than any boot logo or plane dump";
+  line = defectLine(name, defect);
+  return true;
+}
+
+}  // namespace
+
+std::uint8_t* LogoWorkshop::newPicture(std::uint32_t width, std::uint32_t height) {
+  forgetPicture();
+  picture_.resize(std::size_t{width} * height * 4);
+  pictureWidth_ = width;
+  pictureHeight_ = height;
+  return picture_.data();
+}
+
+void LogoWorkshop::forgetPicture() {
+  picture_ = {};
+  pictureWidth_ = 0;
+  pictureHeight_ = 0;
+  transparency_ = -1;
+  fittedCache_.clear();
+  preparedCache_.clear();
+  prepared_ = &noBitmap_;
+}
+
+bool LogoWorkshop::openBootLogo(const std::uint8_t* data, std::size_t size,
+                                const std::string& name) {
+  if (refuseOversized(size, name, message_)) return false;
+  LogoPlanes planes;
+  InputDefect defect;
+  if (!readBootLogo(data, size, planes, defect)) {
+    message_ = defectLine(name, defect);
+    return false;
+  }
+  forgetPicture();
+  planes_ = planes;
+  message_.clear();
+  return true;
+}
+
+bool LogoWorkshop::openDumps(const std::array<std::vector<std::uint8_t>, 4>& dumps,
+                             const std::array<std::string, 4>& names) {
+  for (std::size_t n = 0; n < dumps.size(); ++n) {
+    if (refuseOversized(dumps[n].size(), names[n], message_)) return false;
+  }
+  LogoPlanes planes;
+  InputDefect defect;
+  if (!readMakelogoDumps(dumps, planes, defect)) {
+    message_ = defectLine(names[static_cast<std::size_t>(defect.plane)], defect);
+    return false;
+  }
+  forgetPicture();
+  planes_ = planes;
+  message_.clear();
+  return true;
+}
+
+// The steps of preparePicture, kept apart so that each result can be reused.
+const RgbImage& LogoWorkshop::fitted(const FitKey& key) {
+  auto found = fittedCache_.find(key);
+  if (found != fittedCache_.end()) return found->second;
+  PrepareOptions options;
+  options.background = static_cast<std::uint8_t>(std::get<0>(key));
+  options.fullScreen = std::get<1>(key);
+  options.enlarge = std::get<2>(key);
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  fittedSize(pictureWidth_, pictureHeight_, options, width, height);
+  PictureFitter fitter(pictureWidth_, pictureHeight_, width, height, options.background);
+  const std::size_t rowBytes = std::size_t{pictureWidth_} * 4;
+  for (std::uint32_t y = 0; y < pictureHeight_; ++y) fitter.addRow(&picture_[y * rowBytes]);
+  return fittedCache_.emplace(key, fitter.finish()).first->second;
+}
+
+const std::vector<std::uint8_t>& LogoWorkshop::prepared(const LogoChoices& choices) {
+  if (transparency_ < 0) {
+    transparency_ = 0;
+    for (std::size_t i = 3; i < picture_.size(); i += 4) {
+      if (picture_[i] != 0xFF) {
+        transparency_ = 1;
+        break;
+      }
+    }
+  }
+  const FitKey fitKey{transparency_ == 1 ? choices.background : 0, choices.fullScreen,
+                      choices.enlarge};
+  const PrepareKey key{fitKey, choices.dither};
+  auto found = preparedCache_.find(key);
+  if (found == preparedCache_.end()) {
+    const RgbImage& image = fitted(fitKey);
+    found = preparedCache_
+                .emplace(key, encodePreparedBitmap(reduceColours(image, choices.dither),
+                                                   image.width, image.height))
+                .first;
+  }
+  return found->second;
+}
+
+bool LogoWorkshop::compose(const LogoChoices& choices) {
+  message_.clear();
+  if (!hasPicture()) return true;
+  prepared_ = &prepared(choices);
+  ByteStream stream(prepared_->data(), prepared_->size());
+  const BitmapImage image(stream);
+  if (image.status() != status::kOk) {
+    message_ = loadFailureLine(image.status());
+    return false;
+  }
+  composeLogo(planes_, image, choices.background, choices.hAlign, choices.vAlign,
+              choices.fullScreen ? 1 : 0);
+  return true;
+}

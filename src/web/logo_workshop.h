@@ -1,0 +1,80 @@
+// The state behind the web page: one open picture or logo, the screen it makes with the current
+// choices, and the files a user can download. Standard library only, so it is tested natively.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "logo/logo_planes.h"
+#include "prepare/colour_reduction.h"
+#include "prepare/rgb_image.h"
+
+// What the page lets a user choose, in the command lines' terms.
+struct LogoChoices {
+  std::uint8_t background = 0;  // colour index, /B and --background
+  std::uint8_t hAlign = 0;      // alignment codes as /H sets them
+  std::uint8_t vAlign = 0;      // and as /V sets them
+  bool fullScreen = false;      // /F and --full
+  bool enlarge = false;         // --enlarge
+  DitherMethod dither = DitherMethod::kBest;
+};
+
+class LogoWorkshop {
+ public:
+  LogoWorkshop() = default;
+  // prepared_ points into the workshop itself.
+  LogoWorkshop(const LogoWorkshop&) = delete;
+  LogoWorkshop& operator=(const LogoWorkshop&) = delete;
+
+  // Storage for a new picture of straight-alpha RGBA, row 0 on top, for the caller to fill
+  // before the next compose(); whatever was open before is dropped.
+  std::uint8_t* newPicture(std::uint32_t width, std::uint32_t height);
+
+  // An existing logo to look at. On failure message() holds the line tarnwick-preview prints
+  // and nothing open is changed.
+  bool openBootLogo(const std::uint8_t* data, std::size_t size, const std::string& name);
+  bool openDumps(const std::array<std::vector<std::uint8_t>, 4>& dumps,
+                 const std::array<std::string, 4>& names);
+
+  // Makes the screen a picture gives with `choices`; an opened logo is left as it is. On failure
+  // message() holds the line tarnwick prints for the prepared bitmap.
+  bool compose(const LogoChoices& choices);
+
+  // Fits and reduces the picture for `choices` now, so that choosing them later is quick.
+  void prepareAhead(const LogoChoices& choices) {
+    if (hasPicture()) prepared(choices);
+  }
+
+  bool hasPicture() const { return pictureWidth_ != 0; }
+  const LogoPlanes& screen() const { return planes_; }
+  // The bitmap tarnwick-prepare writes for the last composed choices; empty for an opened logo.
+  const std::vector<std::uint8_t>& preparedBitmap() const { return *prepared_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  // Choices that change the fitted picture (the background only when the picture lets it show
+  // through), and with the colour reduction, the prepared bitmap.
+  using FitKey = std::tuple<int, bool, bool>;
+  using PrepareKey = std::tuple<FitKey, DitherMethod>;
+
+  const RgbImage& fitted(const FitKey& key);
+  const std::vector<std::uint8_t>& prepared(const LogoChoices& choices);
+  void forgetPicture();
+
+  std::vector<std::uint8_t> picture_;
+  std::uint32_t pictureWidth_ = 0;
+  std::uint32_t pictureHeight_ = 0;
+  int transparency_ = -1;  // unknown until first needed, then 0 or 1
+  // A large picture takes far longer to fit than to reduce: each is done once per choice.
+  std::map<FitKey, RgbImage> fittedCache_;
+  std::map<PrepareKey, std::vector<std::uint8_t>> preparedCache_;
+  const std::vector<std::uint8_t> noBitmap_{};
+  const std::vector<std::uint8_t>* prepared_ = &noBitmap_;
+  LogoPlanes planes_;
+  std::string message_;
+};

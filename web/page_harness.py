@@ -1,0 +1,207 @@
+"""Serves the built page on 127.0.0.1 and drives it in Debian's headless Chromium.
+
+Shared by the page's tests and its benchmark. Runs as root, as CI does, so Chromium gets
+--no-sandbox; every run has a fresh profile and a download folder of its own.
+"""
+import base64
+import functools
+import http.server
+import os
+import shutil
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+CHROMIUM = os.environ.get("CHROMIUM", "/usr/bin/chromium")
+CHROMEDRIVER = os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")
+SCREEN_BYTES = 640 * 480 * 4
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class PageServer:
+    """A static file server for one folder on a free port of 127.0.0.1."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+        self.thread.join()
+
+
+class Page:
+    """The page open in a headless Chromium, with the operations a user has."""
+
+    def __init__(self, url, timeout=60):
+        self.profile = tempfile.mkdtemp(prefix="tarnwick-chromium-")
+        self.downloads = tempfile.mkdtemp(prefix="tarnwick-downloads-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                     "--no-first-run", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync",
+                     "--disable-dev-shm-usage", "--window-size=1280,1000",
+                     f"--user-data-dir={self.profile}"):
+            options.add_argument(flag)
+        options.add_experimental_option("prefs", {
+            "download.default_directory": self.downloads,
+            "download.prompt_for_download": False,
+            "profile.default_content_setting_values.automatic_downloads": 1,
+        })
+        self.timeout = timeout
+        try:
+            self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+            self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                        {"behavior": "allow", "downloadPath": self.downloads})
+            self.driver.get(url)
+            self.wait_for_state("ready")
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        driver = getattr(self, "driver", None)
+        if driver is not None:
+            driver.quit()
+            self.driver = None
+        shutil.rmtree(self.profile, ignore_errors=True)
+        shutil.rmtree(self.downloads, ignore_errors=True)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def element(self, css):
+        return self.driver.find_element(By.CSS_SELECTOR, css)
+
+    def state(self):
+        return self.js("return document.body.dataset.state")
+
+    def wait_for_state(self, *states):
+        WebDriverWait(self.driver, self.timeout, poll_frequency=0.02).until(
+            lambda d: self.state() in states)
+        return self.state()
+
+    def _mark_waiting(self):
+        self.js("document.body.dataset.state = 'waiting'")
+
+    def open_files(self, *paths):
+        """Chooses files in the file picker; returns 'drawn' or 'error'."""
+        self._mark_waiting()
+        self.element("#file").send_keys("\n".join(os.path.abspath(p) for p in paths))
+        return self.wait_for_state("drawn", "error")
+
+    def drop_file(self, path):
+        """Drops one file on the screen as a drag from the desktop would."""
+        with open(path, "rb") as f:
+            data = base64.b64encode(f.read()).decode()
+        self._mark_waiting()
+        self.js("""
+            const [name, data] = arguments;
+            const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], name));
+            const screen = document.getElementById('screen');
+            for (const type of ['dragover', 'drop']) {
+              screen.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true,
+                                                        cancelable: true}));
+            }""", os.path.basename(path), data)
+        return self.wait_for_state("drawn", "error")
+
+    def choose(self, background=0, h_align="C", v_align="C", full=False, enlarge=False,
+               dither="best"):
+        """Sets every choice as a user would, by clicking; the screen is redrawn each time."""
+        values = {"background": str(background),
+                  "hAlign": {"L": "1", "C": "0", "R": "2"}[h_align],
+                  "vAlign": {"T": "3", "C": "0", "B": "4"}[v_align]}
+        for name, value in values.items():
+            box = self.element(f"input[name={name}][value='{value}']")
+            if not box.is_selected():
+                self._mark_waiting()
+                box.find_element(By.XPATH, "..").click()
+                self.wait_for_state("drawn", "error")
+        for box_id, wanted in (("fullScreen", full), ("enlarge", enlarge)):
+            box = self.element(f"#{box_id}")
+            if box.is_selected() != wanted:
+                self._mark_waiting()
+                box.click()
+                self.wait_for_state("drawn", "error")
+        if self.element("#dither").get_attribute("value") != dither:
+            self._mark_waiting()
+            self.js("""const select = document.getElementById('dither');
+                       select.value = arguments[0];
+                       select.dispatchEvent(new Event('change'));""", dither)
+            self.wait_for_state("drawn", "error")
+
+    def message(self):
+        return self.element("#message").text
+
+    def commands(self):
+        return self.element("#commands").text
+
+    def canvas_rgba(self):
+        data = self.js("""
+            const canvas = document.getElementById('canvas');
+            const pixels = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+            let text = '';
+            for (let i = 0; i < pixels.length; i += 0x8000) {
+              text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+            }
+            return btoa(text);""")
+        return base64.b64decode(data)
+
+    def download(self, button_css):
+        """Clicks a download button and returns (file name, bytes) of what arrived."""
+        before = set(os.listdir(self.downloads))
+        self.element(button_css).click()
+        deadline = time.monotonic() + self.timeout
+        while time.monotonic() < deadline:
+            new = [n for n in set(os.listdir(self.downloads)) - before
+                   if not n.endswith((".crdownload", ".tmp")) and not n.startswith(".")]
+            if new:
+                path = os.path.join(self.downloads, new[0])
+                time.sleep(0.05)
+                with open(path, "rb") as f:
+                    data = f.read()
+                os.remove(path)
+                return new[0], data
+            time.sleep(0.02)
+        raise AssertionError(f"no download from {button_css}")
+
+    def browser_cpu_seconds(self):
+        """CPU time used so far by Chromium and all its processes: unlike wall-clock time, it does
+        not grow when other work on the machine keeps the browser waiting."""
+        children = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            children.setdefault(int(fields[1]), []).append((int(entry), fields))
+        ticks = os.sysconf("SC_CLK_TCK")
+        total = 0
+        pending = [self.driver.service.process.pid]
+        while pending:
+            for pid, fields in children.get(pending.pop(), []):
+                total += int(fields[11]) + int(fields[12])  # utime, stime
+                pending.append(pid)
+        return total / ticks
+
+    def timings(self):
+        return self.js("return window.tarnwickTimings")
