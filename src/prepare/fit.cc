@@ -134,7 +134,7 @@ PictureFitter::PictureFitter(std::uint32_t sourceWidth, std::uint32_t sourceHeig
   }
   s.across = makeTaps(sourceWidth, fittedWidth);
   s.down = makeTaps(sourceHeight, fittedHeight);
-  for (int code = 0; code < 256; ++code) {
+  for (std::size_t code = 0; code < 256; ++code) {
     s.toLinear[code] = srgbToLinear(static_cast<std::uint8_t>(code));
   }
   s.linearRow.resize(sourceWidth);
@@ -157,7 +157,7 @@ void PictureFitter::addRow(const std::uint8_t* rgba) {
         continue;
       }
       const float a = alpha / 255.0f;
-      for (int c = 0; c < 3; ++c) {
+      for (std::size_t c = 0; c < 3; ++c) {
         out[c] = linearToSrgb(srgbToLinear(rgba[c]) * a + s.background[c] * (1.0f - a));
       }
     }
@@ -168,7 +168,7 @@ void PictureFitter::addRow(const std::uint8_t* rgba) {
   for (std::uint32_t x = 0; x < s.sourceWidth; ++x, rgba += 4) {
     Pixel& p = s.linearRow[x];
     const float a = rgba[3] * (1.0f / 255.0f);
-    for (int c = 0; c < 3; ++c) p[c] = s.toLinear[rgba[c]] * a;
+    for (std::size_t c = 0; c < 3; ++c) p[c] = s.toLinear[rgba[c]] * a;
     p[3] = a;
   }
   for (std::uint32_t x = 0; x < s.width; ++x) {
@@ -176,7 +176,7 @@ void PictureFitter::addRow(const std::uint8_t* rgba) {
     Pixel sum = {0, 0, 0, 0};
     const Pixel* p = &s.linearRow[t.first];
     for (const float w : t.weights) {
-      for (int c = 0; c < 4; ++c) sum[c] += w * (*p)[c];
+      for (std::size_t c = 0; c < 4; ++c) sum[c] += w * (*p)[c];
       ++p;
     }
     s.resampledRow[x] = sum;
@@ -193,7 +193,7 @@ void PictureFitter::addRow(const std::uint8_t* rgba) {
     const float w = t.weights[row - t.first];
     float* out = &s.sums[std::size_t{y} * s.width * 4];
     for (const Pixel& p : s.resampledRow) {
-      for (int c = 0; c < 4; ++c) out[c] += w * p[c];
+      for (std::size_t c = 0; c < 4; ++c) out[c] += w * p[c];
       out += 4;
     }
   }
@@ -210,7 +210,7 @@ RgbImage PictureFitter::finish() {
     const float* p = &s.sums[i * 4];
     const float a = std::clamp(p[3], 0.0f, 1.0f);
     // Premultiplied colour plus the background showing through what is left uncovered.
-    for (int c = 0; c < 3; ++c) {
+    for (std::size_t c = 0; c < 3; ++c) {
       image.rgb[i * 3 + c] = linearToSrgb(p[c] + s.background[c] * (1.0f - a));
     }
   }

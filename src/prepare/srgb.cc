@@ -19,11 +19,14 @@ struct Tables {
   // the nearest code starts. A slice spans less than one code, so it ends a step or two on.
   std::array<std::uint8_t, kBuckets + 1> start;
   Tables() {
-    for (int k = 0; k < 256; ++k) linear[k] = static_cast<float>(decode(k / 255.0));
-    for (int k = 0; k < 255; ++k) boundary[k] = static_cast<float>(decode((k + 0.5) / 255.0));
+    for (std::size_t k = 0; k < 256; ++k)
+      linear[k] = static_cast<float>(decode(static_cast<double>(k) / 255.0));
+    for (std::size_t k = 0; k < 255; ++k) {
+      boundary[k] = static_cast<float>(decode((static_cast<double>(k) + 0.5) / 255.0));
+    }
     boundary[255] = 2.0f;  // above everything that is not clamped first
-    int code = 0;
-    for (int b = 0; b <= kBuckets; ++b) {
+    std::size_t code = 0;
+    for (std::size_t b = 0; b <= kBuckets; ++b) {
       const float low = static_cast<float>(b) / kBuckets;
       while (code < 255 && low >= boundary[code]) ++code;
       start[b] = static_cast<std::uint8_t>(code);
@@ -43,7 +46,7 @@ float srgbToLinear(std::uint8_t code) {
 std::uint8_t linearToSrgb(float linear) {
   if (!(linear > 0.0f)) return 0;  // NaN too
   if (linear >= 1.0f) return 255;
-  int code = kTables.start[static_cast<int>(linear * kBuckets)];
+  std::size_t code = kTables.start[static_cast<std::size_t>(linear * kBuckets)];
   while (linear >= kTables.boundary[code]) ++code;
   return static_cast<std::uint8_t>(code);
 }

@@ -89,10 +89,10 @@ bool GifDecoder::open(const DecodeRequest& request) {
   frameWidth_ = static_cast<std::uint32_t>(image.Width);
   frameHeight_ = static_cast<std::uint32_t>(image.Height);
   // A screen too small for its frame is grown to hold it, as browsers do.
-  const std::uint64_t width =
-      std::max<std::uint64_t>(std::max(gif_->SWidth, 0), left_ + frameWidth_);
-  const std::uint64_t height =
-      std::max<std::uint64_t>(std::max(gif_->SHeight, 0), top_ + frameHeight_);
+  const std::uint64_t width = std::max<std::uint64_t>(
+      static_cast<std::uint64_t>(std::max(gif_->SWidth, 0)), left_ + frameWidth_);
+  const std::uint64_t height = std::max<std::uint64_t>(
+      static_cast<std::uint64_t>(std::max(gif_->SHeight, 0)), top_ + frameHeight_);
   if (!checkSize("GIF", width, height)) return false;
   width_ = static_cast<std::uint32_t>(width);
   height_ = static_cast<std::uint32_t>(height);

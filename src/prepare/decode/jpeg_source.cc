@@ -182,7 +182,8 @@ bool JpegDecoder::open(const DecodeRequest& request) {
   }
   if (!chooseScale(request)) return false;
   if (!guarded(errors_, [&] { jpeg_start_decompress(info); })) return libraryFailed();
-  scanline_.resize(std::size_t{info_.output_width} * info_.output_components);
+  scanline_.resize(std::size_t{info_.output_width} *
+                   static_cast<std::size_t>(info_.output_components));
   const bool transposes = orientationTransposes(orientation_);
   width_ = transposes ? info_.output_height : info_.output_width;
   height_ = transposes ? info_.output_width : info_.output_height;
@@ -272,7 +273,7 @@ bool JpegDecoder::readRow(std::uint8_t* rgba) {
   if (!readScanline(rgba)) return false;
   if (orientation_ == 2) {
     for (std::uint32_t left = 0, right = width_ - 1; left < right; ++left, --right) {
-      for (int c = 0; c < 4; ++c) std::swap(rgba[left * 4 + c], rgba[right * 4 + c]);
+      for (std::uint32_t c = 0; c < 4; ++c) std::swap(rgba[left * 4 + c], rgba[right * 4 + c]);
     }
   }
   if (nextRow_ < height_) return true;

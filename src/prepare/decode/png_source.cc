@@ -14,6 +14,17 @@
 
 namespace {
 
+// libpng's pass macros mix int and unsigned arithmetic.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+std::uint32_t passColumns(std::uint32_t width, int pass) {
+  return PNG_PASS_COLS(width, pass);
+}
+std::uint32_t passRows(std::uint32_t height, int pass) {
+  return PNG_PASS_ROWS(height, pass);
+}
+#pragma GCC diagnostic pop
+
 // Metadata chunks (text, ICC profiles) may not make libpng allocate more than this.
 constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
 
@@ -156,8 +167,8 @@ bool PngDecoder::bufferPasses(unsigned scale) {
                  [&] {
                    png_read_update_info(png_, info_);
                    for (int pass = 0; pass <= lastPass; ++pass) {
-                     const std::uint32_t columns = PNG_PASS_COLS(fullWidth, pass);
-                     const std::uint32_t rows = PNG_PASS_ROWS(fullHeight, pass);
+                     const std::uint32_t columns = passColumns(fullWidth, pass);
+                     const std::uint32_t rows = passRows(fullHeight, pass);
                      if (columns == 0) continue;
                      for (std::uint32_t r = 0; r < rows; ++r) {
                        png_read_row(png_, row, nullptr);
