@@ -7,6 +7,7 @@
 
 #include "bitmap/byte_stream.h"
 #include "fuzz_checks.h"
+#include "fuzz_targets.h"
 #include "prepare/picture_source.h"
 #include "prepare/prepare.h"
 
@@ -16,7 +17,7 @@ constexpr std::uint64_t kMostPixelsDecoded = std::uint64_t{1} << 21;
 // results are reduced to nearest colours, the decoders being what arbitrary bytes exercise.
 constexpr std::uint64_t kMostPixelsRefined = std::uint64_t{1} << 16;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+std::string runPrepareTarget(const std::uint8_t* data, std::size_t size) {
   PrepareOptions options;
   if (size > 0) {
     // The last byte picks the options too; a picture rarely minds losing it.
@@ -29,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto source = openPictureBytes(data, size, 640, options.fullScreen ? 480 : 400, error);
   if (!source) {
     fuzzCheck(!error.empty(), "a refused picture says why");
-    return 0;
+    return "refused";
   }
   const std::uint32_t width = source->width();
   const std::uint32_t height = source->height();
   fuzzCheck(width >= 1 && height >= 1, "a picture has pixels");
   fuzzCheck(width <= kMaxSourceWidth && std::uint64_t{width} * height <= kMaxSourcePixels,
             "the limits hold");
-  if (std::uint64_t{width} * height > kMostPixelsDecoded) return 0;
+  if (std::uint64_t{width} * height > kMostPixelsDecoded) return "not-decoded";
 
   std::uint32_t fittedWidth = 0;
   std::uint32_t fittedHeight = 0;
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint32_t y = 0; y < height; ++y) {
     if (!source->readRow(row.data())) {
       fuzzCheck(!source->error().empty(), "a damaged picture says why");
-      return 0;
+      return "damaged";
     }
     fitter.addRow(row.data());
   }
@@ -62,5 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const BitmapImage image(stream);
   fuzzCheck(image.status() == status::kOk, "the converter takes the result");
   fuzzCheck(image.width() == fittedWidth && image.height() == fittedHeight, "at its size");
-  return 0;
+  return "prepared";
 }

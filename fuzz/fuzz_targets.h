@@ -14,3 +14,6 @@ std::string runBitmapTarget(const std::uint8_t* data, std::size_t size);
 std::string runConvertTarget(const std::uint8_t* data, std::size_t size);
 // "lgo-read" or "lgo-refused", then "+dump-read" or "+dump-refused".
 std::string runPreviewTarget(const std::uint8_t* data, std::size_t size);
+// "refused" when no decoder takes the bytes, "damaged" when the rows fail, "not-decoded" for a
+// picture too large to decode quickly, or "prepared" when the converter accepts the result.
+std::string runPrepareTarget(const std::uint8_t* data, std::size_t size);

@@ -25,8 +25,10 @@ const fs::path kFuzzDir = fs::path(TARNWICK_SOURCE_DIR) / "fuzz";
 const struct {
   const char* name;
   std::string (*run)(const std::uint8_t*, std::size_t);
-} kTargets[] = {
-    {"bitmap", runBitmapTarget}, {"convert", runConvertTarget}, {"preview", runPreviewTarget}};
+} kTargets[] = {{"bitmap", runBitmapTarget},
+                {"convert", runConvertTarget},
+                {"preview", runPreviewTarget},
+                {"prepare", runPrepareTarget}};
 
 // "TARGET/FILE OUTCOME" per line; '#' starts a comment.
 std::map<std::string, std::string> recordedOutcomes(const fs::path& dir) {

@@ -84,6 +84,7 @@ bool GifDecoder::open(const DecodeRequest& request) {
   if (image.Left < 0 || image.Top < 0 || image.Width < 0 || image.Height < 0) {
     return fail("GIF: the frame lies outside the screen");
   }
+  if (image.Width == 0 || image.Height == 0) return fail("GIF: the first frame has no pixels");
   left_ = static_cast<std::uint32_t>(image.Left);
   top_ = static_cast<std::uint32_t>(image.Top);
   frameWidth_ = static_cast<std::uint32_t>(image.Width);
