@@ -69,6 +69,7 @@ Vec3 toOpponent(const float* lin) {
 
 struct Palette {
   float linear[kColours][3];
+  float channel[3][kColours];  // linear again, a channel at a time
   Vec3 opponent[kColours];
 };
 
@@ -81,6 +82,7 @@ const Palette& palette() {
       q.linear[i][0] = lin[c.red];
       q.linear[i][1] = lin[c.green];
       q.linear[i][2] = lin[c.blue];
+      for (int k = 0; k < 3; ++k) q.channel[k][i] = q.linear[i][k];
       q.opponent[i] = toOpponent(q.linear[i]);
     }
     return q;
@@ -116,22 +118,49 @@ std::vector<std::uint8_t> nearestIndices(const RgbImage& image) {
   return indices;
 }
 
-int nearestLinear(const float* target) {
-  const Palette& pal = palette();
-  int best = 0;
-  float bestDistance = 1e30f;
-  for (int i = 0; i < kColours; ++i) {
-    float d = 0;
-    for (int k = 0; k < 3; ++k) {
-      const float e = target[k] - pal.linear[i][k];
-      d += e * e;
-    }
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = i;
+// The first of the smallest of sixteen values, taken four lanes at a time so that the compiler
+// can keep the lanes in one vector register.
+int firstSmallest(const float* values) {
+  float least[4];
+  int index[4];
+  for (int i = 0; i < 4; ++i) {
+    least[i] = values[i];
+    index[i] = i;
+  }
+  for (int j = 4; j < kColours; j += 4) {
+    for (int i = 0; i < 4; ++i) {
+      const bool smaller = values[j + i] < least[i];
+      least[i] = smaller ? values[j + i] : least[i];
+      index[i] = smaller ? j + i : index[i];
     }
   }
+  int best = index[0];
+  for (int i = 1; i < 4; ++i) {
+    const float bestValue = values[best];
+    if (least[i] < bestValue || (least[i] == bestValue && index[i] < best)) best = index[i];
+  }
   return best;
+}
+
+bool anyBelowZero(const float* values) {
+  float least[4];
+  for (int i = 0; i < 4; ++i) least[i] = values[i];
+  for (int j = 4; j < kColours; j += 4) {
+    for (int i = 0; i < 4; ++i) least[i] = values[j + i] < least[i] ? values[j + i] : least[i];
+  }
+  return least[0] < 0 || least[1] < 0 || least[2] < 0 || least[3] < 0;
+}
+
+int nearestLinear(const float* target) {
+  const Palette& pal = palette();
+  float distance[kColours];
+  for (int i = 0; i < kColours; ++i) {
+    const float e0 = target[0] - pal.channel[0][i];
+    const float e1 = target[1] - pal.channel[1][i];
+    const float e2 = target[2] - pal.channel[2][i];
+    distance[i] = e0 * e0 + e1 * e1 + e2 * e2;
+  }
+  return firstSmallest(distance);
 }
 
 // Serpentine Floyd-Steinberg in linear light. Every colour lies inside the palette's hull (it
@@ -298,15 +327,10 @@ class Refiner {
         for (int j = 0; j < kColours; ++j) {
           gains[j] = m.self[j] + m.step[0][j] * u[0] + m.step[1][j] * u[1] + m.step[2][j] * u[2];
         }
-        int best = current;
-        float bestGain = 0;
-        for (int j = 0; j < kColours; ++j) {
-          if (gains[j] < bestGain) {
-            bestGain = gains[j];
-            best = j;
-          }
-        }
-        if (best != current) {
+        // Staying costs nothing, so most pixels stop at the first test.
+        if (!anyBelowZero(gains)) continue;
+        const int best = firstSmallest(gains);
+        {
           apply(x, y, {{m.step[0][best], m.step[1][best], m.step[2][best]}});
           index = static_cast<std::uint8_t>(best);
           ++changed;
