@@ -175,17 +175,19 @@ std::vector<std::uint8_t> diffuse(const std::vector<float>& linear, std::size_t 
   for (std::size_t y = 0; y < height; ++y) {
     const bool reverse = (y & 1) != 0;
     const long step = reverse ? -3 : 3;
+    // The share for the next pixel along the row stays in registers: each pixel waits on it.
+    float ahead[3] = {0, 0, 0};
     for (std::size_t i = 0; i < width; ++i) {
       const std::size_t x = reverse ? width - 1 - i : i;
       const std::size_t at = 3 * (x + 1);
       float target[3];
       for (std::size_t k = 0; k < 3; ++k)
-        target[k] = linear[3 * (y * width + x) + k] + current[at + k];
+        target[k] = linear[3 * (y * width + x) + k] + (current[at + k] + ahead[k]);
       const int chosen = nearestLinear(target);
       indices[y * width + x] = static_cast<std::uint8_t>(chosen);
       for (std::size_t k = 0; k < 3; ++k) {
         const float e = (target[k] - pal.linear[chosen][k]) / 16;
-        current[static_cast<std::size_t>(static_cast<long>(at + k) + step)] += 7 * e;
+        ahead[k] = 7 * e;
         next[static_cast<std::size_t>(static_cast<long>(at + k) - step)] += 3 * e;
         next[at + k] += 5 * e;
         next[static_cast<std::size_t>(static_cast<long>(at + k) + step)] += e;
@@ -343,7 +345,7 @@ class Refiner {
       const float l = tap(luma, d), c = tap(chroma, d);
       narrowTaps_[static_cast<std::size_t>(d + kNarrowReach)] = {{l, c, c, 0}};
     }
-    for (std::size_t k = 0; k < 3; ++k) blurError(k, k == 0 ? luma : chroma, broad);
+    blurErrors(luma, chroma, broad);
     // The broad autocorrelation at each node offset from a pixel, by the pixel's phase on the grid.
     for (int phase = 0; phase < kStep; ++phase) {
       std::array<float, kBroadTaps>& w = broadTaps_[static_cast<std::size_t>(phase)];
@@ -361,99 +363,119 @@ class Refiner {
     return offset < -r || offset > r ? 0.0f : g[static_cast<std::size_t>(offset + r)];
   }
 
-  // One channel of the starting error, blurred narrowly at every pixel and broadly at the grid's
-  // nodes (nodes past the picture's end taking its last pixel).
-  void blurError(std::size_t k, const std::vector<float>& narrow, const std::vector<float>& broad) {
-    const long r = static_cast<long>(narrow.size() / 2);
+  // The starting error, blurred narrowly at every pixel and broadly at the grid's nodes (nodes
+  // past the picture's end taking its last pixel), a channel at a time.
+  void blurErrors(const std::vector<float>& luma, const std::vector<float>& chroma,
+                  const std::vector<float>& broad) {
     const long reach = static_cast<long>(broad.size() / 2);
     const std::size_t columns = gridColumns_;
     std::vector<float> line(width_ + 2 * static_cast<std::size_t>(reach), 0.0f);
-    std::vector<float> rows(width_ * height_, 0.0f), across(columns * height_, 0.0f);
+    // The line split by position modulo the grid step, so that reading every step-th value of
+    // it is reading one of these straight through.
+    const std::size_t phaseLength = line.size() / kBroadGridStep + 1;
+    std::vector<float> phases(kBroadGridStep * phaseLength, 0.0f);
+    std::vector<float> rows(width_ * height_), across(columns * height_);
     std::vector<float> sum(std::max(width_, columns));
     // Nodes up to here lie inside the picture; the rest take its last pixel.
     const std::size_t inside = (width_ - 1) / kBroadGridStep + 1;
     float* error = &line[static_cast<std::size_t>(reach)];
-    for (std::size_t y = 0; y < height_; ++y) {
-      for (std::size_t x = 0; x < width_; ++x) {
-        const std::size_t p = y * width_ + x;
-        error[x] = colour_[indices_[p]].v[k] - input_[p].v[k];
-      }
-      float* blurredRow = &rows[y * width_];
-      for (long d = -r; d <= r; ++d) {
-        const float w = narrow[static_cast<std::size_t>(d + r)];
-        const float* src = error + d;
-        for (std::size_t x = 0; x < width_; ++x) blurredRow[x] += w * src[x];
-      }
-      float* node = &across[y * columns];
-      for (long d = -reach; d <= reach; ++d) {
-        const float w = broad[static_cast<std::size_t>(d + reach)];
-        const float* src = error + d;
-        for (std::size_t gx = 0; gx < inside; ++gx) node[gx] += w * src[gx * kBroadGridStep];
-      }
-      for (std::size_t gx = inside; gx < columns; ++gx) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::vector<float>& narrow = k == 0 ? luma : chroma;
+      const long r = static_cast<long>(narrow.size() / 2);
+      std::fill(rows.begin(), rows.end(), 0.0f);
+      std::fill(across.begin(), across.end(), 0.0f);
+      for (std::size_t y = 0; y < height_; ++y) {
+        for (std::size_t x = 0; x < width_; ++x) {
+          const std::size_t p = y * width_ + x;
+          error[x] = colour_[indices_[p]].v[k] - input_[p].v[k];
+        }
+        float* blurredRow = &rows[y * width_];
+        for (long d = -r; d <= r; ++d) {
+          const float w = narrow[static_cast<std::size_t>(d + r)];
+          const float* src = error + d;
+          for (std::size_t x = 0; x < width_; ++x) blurredRow[x] += w * src[x];
+        }
+        for (std::size_t i = 0; i < line.size(); ++i) {
+          phases[(i % kBroadGridStep) * phaseLength + i / kBroadGridStep] = line[i];
+        }
+        float* node = &across[y * columns];
         for (long d = -reach; d <= reach; ++d) {
-          node[gx] +=
-              broad[static_cast<std::size_t>(d + reach)] * error[static_cast<long>(width_) - 1 + d];
+          const float w = broad[static_cast<std::size_t>(d + reach)];
+          const std::size_t t = static_cast<std::size_t>(reach + d);
+          const float* src = &phases[(t % kBroadGridStep) * phaseLength + t / kBroadGridStep];
+          for (std::size_t gx = 0; gx < inside; ++gx) node[gx] += w * src[gx];
+        }
+        for (std::size_t gx = inside; gx < columns; ++gx) {
+          for (long d = -reach; d <= reach; ++d) {
+            node[gx] += broad[static_cast<std::size_t>(d + reach)] *
+                        error[static_cast<long>(width_) - 1 + d];
+          }
         }
       }
-    }
-    for (std::size_t y = 0; y < height_; ++y) {
-      std::fill(sum.begin(), sum.begin() + static_cast<long>(width_), 0.0f);
-      for (long d = -r; d <= r; ++d) {
-        const long from = static_cast<long>(y) + d;
-        if (from < 0 || from >= static_cast<long>(height_)) continue;
-        const float w = narrow[static_cast<std::size_t>(d + r)];
-        const float* src = &rows[static_cast<std::size_t>(from) * width_];
-        for (std::size_t x = 0; x < width_; ++x) sum[x] += w * src[x];
+      for (std::size_t y = 0; y < height_; ++y) {
+        std::fill(sum.begin(), sum.begin() + static_cast<long>(width_), 0.0f);
+        for (long d = -r; d <= r; ++d) {
+          const long from = static_cast<long>(y) + d;
+          if (from < 0 || from >= static_cast<long>(height_)) continue;
+          const float w = narrow[static_cast<std::size_t>(d + r)];
+          const float* src = &rows[static_cast<std::size_t>(from) * width_];
+          for (std::size_t x = 0; x < width_; ++x) sum[x] += w * src[x];
+        }
+        Quad* out = narrowRow(static_cast<long>(y));
+        for (std::size_t x = 0; x < width_; ++x) out[x].v[k] = sum[x];
       }
-      Quad* out = narrowRow(static_cast<long>(y));
-      for (std::size_t x = 0; x < width_; ++x) out[x].v[k] = sum[x];
-    }
-    for (std::size_t gy = 0; gy < gridRows_; ++gy) {
-      const long y = static_cast<long>(std::min(gy * kBroadGridStep, height_ - 1));
-      std::fill(sum.begin(), sum.begin() + static_cast<long>(columns), 0.0f);
-      for (long d = -reach; d <= reach; ++d) {
-        const long from = y + d;
-        if (from < 0 || from >= static_cast<long>(height_)) continue;
-        const float w = broad[static_cast<std::size_t>(d + reach)];
-        const float* src = &across[static_cast<std::size_t>(from) * columns];
-        for (std::size_t gx = 0; gx < columns; ++gx) sum[gx] += w * src[gx];
+      for (std::size_t gy = 0; gy < gridRows_; ++gy) {
+        const long y = static_cast<long>(std::min(gy * kBroadGridStep, height_ - 1));
+        std::fill(sum.begin(), sum.begin() + static_cast<long>(columns), 0.0f);
+        for (long d = -reach; d <= reach; ++d) {
+          const long from = y + d;
+          if (from < 0 || from >= static_cast<long>(height_)) continue;
+          const float w = broad[static_cast<std::size_t>(d + reach)];
+          const float* src = &across[static_cast<std::size_t>(from) * columns];
+          for (std::size_t gx = 0; gx < columns; ++gx) sum[gx] += w * src[gx];
+        }
+        Quad* out = gridRow(static_cast<long>(gy));
+        for (std::size_t gx = 0; gx < columns; ++gx) out[gx].v[k] = sum[gx];
       }
-      Quad* out = gridRow(static_cast<long>(gy));
-      for (std::size_t gx = 0; gx < columns; ++gx) out[gx].v[k] = sum[gx];
     }
   }
 
   // The pixel at x, y changed by d: its correlations with both autocorrelations follow. Both
   // buffers have margins wide enough for the whole kernel, so the loops run at a fixed length.
   void apply(std::size_t x, std::size_t y, const Quad& d) {
-    // Each quad is read into a local, updated and written back: that is the form compilers
-    // reliably turn into one vector operation.
     for (int dy = -kNarrowReach; dy <= kNarrowReach; ++dy) {
       const Quad wy = narrowTaps_[static_cast<std::size_t>(dy + kNarrowReach)];
       Quad a;
       for (std::size_t k = 0; k < 4; ++k) a.v[k] = d.v[k] * wy.v[k];
-      Quad* row = narrowRow(static_cast<long>(y) + dy) + x - kNarrowReach;
-      for (std::size_t i = 0; i < kNarrowTaps; ++i) {
-        Quad c = row[i];
-        const Quad wx = narrowTaps_[i];
-        for (std::size_t k = 0; k < 4; ++k) c.v[k] += a.v[k] * wx.v[k];
-        row[i] = c;
-      }
+      addScaled(narrowRow(static_cast<long>(y) + dy) + x - kNarrowReach, a, narrowTaps_);
     }
     const std::size_t px = x % kBroadGridStep, py = y % kBroadGridStep;
     const long gx0 = static_cast<long>(x / kBroadGridStep) + broadFirst_[px];
     const long gy0 = static_cast<long>(y / kBroadGridStep) + broadFirst_[py];
-    const std::array<float, kBroadTaps> wx = broadTaps_[px], wy = broadTaps_[py];
+    const std::array<float, kBroadTaps>& wy = broadTaps_[py];
     for (std::size_t j = 0; j < kBroadTaps; ++j) {
       Quad a;
       for (std::size_t k = 0; k < 4; ++k) a.v[k] = wy[j] * d.v[k];
-      Quad* row = gridRow(gy0 + static_cast<long>(j)) + gx0;
-      for (std::size_t i = 0; i < kBroadTaps; ++i) {
-        Quad c = row[i];
-        for (std::size_t k = 0; k < 4; ++k) c.v[k] += a.v[k] * wx[i];
-        row[i] = c;
-      }
+      addScaled(gridRow(gy0 + static_cast<long>(j)) + gx0, a, broadTaps_[px]);
+    }
+  }
+
+  // row[i] += a times w[i], lane by lane. Each quad is read into a local, updated and written
+  // back, in a function of its own: the form compilers reliably turn into vector operations.
+  template <std::size_t n>
+  static void addScaled(Quad* row, const Quad a, const std::array<Quad, n>& w) {
+    for (std::size_t i = 0; i < n; ++i) {
+      Quad c = row[i];
+      for (std::size_t k = 0; k < 4; ++k) c.v[k] += a.v[k] * w[i].v[k];
+      row[i] = c;
+    }
+  }
+  template <std::size_t n>
+  static void addScaled(Quad* row, const Quad a, const std::array<float, n>& w) {
+    for (std::size_t i = 0; i < n; ++i) {
+      Quad c = row[i];
+      for (std::size_t k = 0; k < 4; ++k) c.v[k] += a.v[k] * w[i];
+      row[i] = c;
     }
   }
 
