@@ -152,16 +152,35 @@ bool anyBelowZero(const float* values) {
   return least[0] < 0 || least[1] < 0 || least[2] < 0 || least[3] < 0;
 }
 
+// The palette holds every mix of nothing and half of each primary (indices 0 to 7: 4 red,
+// 2 green, 1 blue), silver (8) and every mix of nothing and all of each but black (9 to 15, the
+// same bits). The nearest of each family is found channel by channel, so that three distances
+// decide; ties go to the lower index, as in a search through all sixteen.
 int nearestLinear(const float* target) {
   const Palette& pal = palette();
-  float distance[kColours];
-  for (int i = 0; i < kColours; ++i) {
-    const float e0 = target[0] - pal.channel[0][i];
-    const float e1 = target[1] - pal.channel[1][i];
-    const float e2 = target[2] - pal.channel[2][i];
-    distance[i] = e0 * e0 + e1 * e1 + e2 * e2;
+  const float half = pal.linear[7][0], silver = pal.linear[8][0];
+  int dim = 0, bright = 0;
+  float dimDistance = 0, brightDistance = 0, silverDistance = 0;
+  for (int k = 0; k < 3; ++k) {
+    const float t = target[k];
+    const float toNone = t * t, toHalf = (t - half) * (t - half), toFull = (t - 1) * (t - 1);
+    const float toSilver = (t - silver) * (t - silver);
+    const int bit = 4 >> k;
+    dim |= toHalf < toNone ? bit : 0;
+    bright |= toFull < toNone ? bit : 0;
+    dimDistance += std::min(toNone, toHalf);
+    brightDistance += std::min(toNone, toFull);
+    silverDistance += toSilver;
   }
-  return firstSmallest(distance);
+  int best = dim;
+  float bestDistance = dimDistance;
+  if (silverDistance < bestDistance) {
+    best = 8;
+    bestDistance = silverDistance;
+  }
+  // Black is among the dim colours already.
+  if (bright != 0 && brightDistance < bestDistance) best = 8 + bright;
+  return best;
 }
 
 // Serpentine Floyd-Steinberg in linear light. Every colour lies inside the palette's hull (it
