@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,40 @@ struct alignas(16) Quad {
   float v[4];
 };
 
+// The change in the filtered error per unit change of a pixel's colour, from the narrow
+// correlation n, the broad one interpolated between the nodes around the pixel, and the pixel's
+// own colour against the input's. GCC and Clang get it as vector operations, which they do not
+// find on their own here; other compilers get the same arithmetic lane by lane.
+Quad pullAt(const Quad* above, const Quad* below, const Quad& n, const Quad& input, const Quad& now,
+            float fx, float fy) {
+  Quad pull;
+#if defined(__GNUC__)
+  typedef float Lanes __attribute__((vector_size(16)));
+  const auto lanes = [](const float* v) {
+    Lanes l;
+    std::memcpy(&l, v, sizeof l);
+    return l;
+  };
+  const Lanes a = lanes(above[0].v), b = lanes(above[1].v);
+  const Lanes c = lanes(below[0].v), d = lanes(below[1].v);
+  const Lanes upper = a + fx * (b - a);
+  const Lanes lower = c + fx * (d - c);
+  const Lanes broad = upper + fy * (lower - upper);
+  const Lanes u = 2 * (lanes(kChannelWeight) * lanes(n.v) + lanes(kBroadWeight) * broad) +
+                  2 * lanes(kPointWeight) * (lanes(now.v) - lanes(input.v));
+  std::memcpy(pull.v, &u, sizeof u);
+#else
+  for (std::size_t k = 0; k < 4; ++k) {
+    const float upper = above[0].v[k] + fx * (above[1].v[k] - above[0].v[k]);
+    const float lower = below[0].v[k] + fx * (below[1].v[k] - below[0].v[k]);
+    const float broad = upper + fy * (lower - upper);
+    pull.v[k] = 2 * (kChannelWeight[k] * n.v[k] + kBroadWeight[k] * broad) +
+                2 * kPointWeight[k] * (now.v[k] - input.v[k]);
+  }
+#endif
+  return pull;
+}
+
 // Direct binary search on the eye-filtered error. The filtered error is kept as its correlation
 // with the filter's autocorrelation, so trying a colour costs three products. The broad part
 // changes slowly and is kept on a coarse grid, read back by bilinear interpolation.
@@ -301,18 +336,9 @@ class Refiner {
         const std::size_t gx = x / kBroadGridStep;
         const float fx = static_cast<float>(x - gx * kBroadGridStep) / kBroadGridStep;
         const int current = index[x];
-        const Quad now = colour_[current];
         // The pull on this pixel: how the error changes with its colour, channel by channel.
-        const Quad a = top[gx], b = top[gx + 1], c = bottom[gx], d = bottom[gx + 1];
-        const Quad n = narrow[x], in = input[x];
-        Quad pull;
-        for (std::size_t k = 0; k < 4; ++k) {
-          const float upper = a.v[k] + fx * (b.v[k] - a.v[k]);
-          const float lower = c.v[k] + fx * (d.v[k] - c.v[k]);
-          const float broad = upper + fy * (lower - upper);
-          pull.v[k] = 2 * (kChannelWeight[k] * n.v[k] + kBroadWeight[k] * broad) +
-                      2 * kPointWeight[k] * (now.v[k] - in.v[k]);
-        }
+        const Quad pull =
+            pullAt(top + gx, bottom + gx, narrow[x], input[x], colour_[current], fx, fy);
         const float* u = pull.v;
         const Moves& m = moves_[current];
         const float size = u[0] * u[0] * kInverseWeight[0] + u[1] * u[1] * kInverseWeight[1] +
