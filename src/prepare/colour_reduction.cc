@@ -251,6 +251,30 @@ struct alignas(16) Quad {
   float v[4];
 };
 
+constexpr int kLumaReach = reachOf(kLumaBlur * kRoot2);
+constexpr int kChromaReach = reachOf(kChromaBlur * kRoot2);
+
+// out[x] = the sum over d of g[d + r] times src[x + d], the terms added in order of d. With the
+// reach a constant the compiler runs the sum for several pixels at once.
+template <int r>
+void correlateRow(const float* src, const float* g, float* out, std::size_t n) {
+  for (std::size_t x = 0; x < n; ++x) {
+    float s = 0;
+    for (int d = -r; d <= r; ++d) s += g[d + r] * src[static_cast<long>(x) + d];
+    out[x] = s;
+  }
+}
+
+// The same down columns: rows[i] is the row at offset i - r.
+template <int r>
+void correlateColumns(const float* const* rows, const float* g, float* out, std::size_t n) {
+  for (std::size_t x = 0; x < n; ++x) {
+    float s = 0;
+    for (int i = 0; i <= 2 * r; ++i) s += g[i] * rows[i][x];
+    out[x] = s;
+  }
+}
+
 // The change in the filtered error per unit change of a pixel's colour, from the narrow
 // correlation n, the broad one interpolated between the nodes around the pixel, and the pixel's
 // own colour against the input's. GCC and Clang get it as vector operations, which they do not
@@ -427,18 +451,15 @@ class Refiner {
     for (std::size_t k = 0; k < 3; ++k) {
       const std::vector<float>& narrow = k == 0 ? luma : chroma;
       const long r = static_cast<long>(narrow.size() / 2);
-      std::fill(rows.begin(), rows.end(), 0.0f);
-      std::fill(across.begin(), across.end(), 0.0f);
       for (std::size_t y = 0; y < height_; ++y) {
         for (std::size_t x = 0; x < width_; ++x) {
           const std::size_t p = y * width_ + x;
           error[x] = colour_[indices_[p]].v[k] - input_[p].v[k];
         }
-        float* blurredRow = &rows[y * width_];
-        for (long d = -r; d <= r; ++d) {
-          const float w = narrow[static_cast<std::size_t>(d + r)];
-          const float* src = error + d;
-          for (std::size_t x = 0; x < width_; ++x) blurredRow[x] += w * src[x];
+        if (k == 0) {
+          correlateRow<kLumaReach>(error, narrow.data(), &rows[y * width_], width_);
+        } else {
+          correlateRow<kChromaReach>(error, narrow.data(), &rows[y * width_], width_);
         }
         for (std::size_t i = 0; i < line.size(); ++i) {
           phases[(i % kBroadGridStep) * phaseLength + i / kBroadGridStep] = line[i];
@@ -448,16 +469,38 @@ class Refiner {
           const float w = broad[static_cast<std::size_t>(d + reach)];
           const std::size_t t = static_cast<std::size_t>(reach + d);
           const float* src = &phases[(t % kBroadGridStep) * phaseLength + t / kBroadGridStep];
-          for (std::size_t gx = 0; gx < inside; ++gx) node[gx] += w * src[gx];
+          if (d == -reach) {
+            for (std::size_t gx = 0; gx < inside; ++gx) node[gx] = w * src[gx];
+          } else {
+            for (std::size_t gx = 0; gx < inside; ++gx) node[gx] += w * src[gx];
+          }
         }
         for (std::size_t gx = inside; gx < columns; ++gx) {
+          float sumAtEnd = 0;
           for (long d = -reach; d <= reach; ++d) {
-            node[gx] += broad[static_cast<std::size_t>(d + reach)] *
+            sumAtEnd += broad[static_cast<std::size_t>(d + reach)] *
                         error[static_cast<long>(width_) - 1 + d];
           }
+          node[gx] = sumAtEnd;
         }
       }
       for (std::size_t y = 0; y < height_; ++y) {
+        Quad* out = narrowRow(static_cast<long>(y));
+        const long top = static_cast<long>(y) - r;
+        if (top >= 0 && top + 2 * r < static_cast<long>(height_)) {
+          std::array<const float*, 2 * kNarrowReach + 1> from{};
+          for (long i = 0; i <= 2 * r; ++i) {
+            from[static_cast<std::size_t>(i)] = &rows[static_cast<std::size_t>(top + i) * width_];
+          }
+          if (k == 0) {
+            correlateColumns<kLumaReach>(from.data(), narrow.data(), sum.data(), width_);
+          } else {
+            correlateColumns<kChromaReach>(from.data(), narrow.data(), sum.data(), width_);
+          }
+          for (std::size_t x = 0; x < width_; ++x) out[x].v[k] = sum[x];
+          continue;
+        }
+        // Near the top and the bottom, rows past the edge count as zero.
         std::fill(sum.begin(), sum.begin() + static_cast<long>(width_), 0.0f);
         for (long d = -r; d <= r; ++d) {
           const long from = static_cast<long>(y) + d;
@@ -466,7 +509,6 @@ class Refiner {
           const float* src = &rows[static_cast<std::size_t>(from) * width_];
           for (std::size_t x = 0; x < width_; ++x) sum[x] += w * src[x];
         }
-        Quad* out = narrowRow(static_cast<long>(y));
         for (std::size_t x = 0; x < width_; ++x) out[x].v[k] = sum[x];
       }
       for (std::size_t gy = 0; gy < gridRows_; ++gy) {
