@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bitmap/reference_palette.h"
@@ -277,10 +279,11 @@ void correlateColumns(const float* const* rows, const float* g, float* out, std:
 
 // The change in the filtered error per unit change of a pixel's colour, from the narrow
 // correlation n, the broad one interpolated between the nodes around the pixel, and the pixel's
-// own colour against the input's. GCC and Clang get it as vector operations, which they do not
+// own colour against the input's (three channels; the fourth float read is the next pixel's, a
+// zero weight takes it out). GCC and Clang get it as vector operations, which they do not
 // find on their own here; other compilers get the same arithmetic lane by lane.
-Quad pullAt(const Quad* above, const Quad* below, const Quad& n, const Quad& input, const Quad& now,
-            float fx, float fy) {
+Quad pullAt(const Quad* above, const Quad* below, const Quad& n, const float* input,
+            const Quad& now, float fx, float fy) {
   Quad pull;
 #if defined(__GNUC__)
   typedef float Lanes __attribute__((vector_size(16)));
@@ -295,7 +298,7 @@ Quad pullAt(const Quad* above, const Quad* below, const Quad& n, const Quad& inp
   const Lanes lower = c + fx * (d - c);
   const Lanes broad = upper + fy * (lower - upper);
   const Lanes u = 2 * (lanes(kChannelWeight) * lanes(n.v) + lanes(kBroadWeight) * broad) +
-                  2 * lanes(kPointWeight) * (lanes(now.v) - lanes(input.v));
+                  2 * lanes(kPointWeight) * (lanes(now.v) - lanes(input));
   std::memcpy(pull.v, &u, sizeof u);
 #else
   for (std::size_t k = 0; k < 4; ++k) {
@@ -303,7 +306,7 @@ Quad pullAt(const Quad* above, const Quad* below, const Quad& n, const Quad& inp
     const float lower = below[0].v[k] + fx * (below[1].v[k] - below[0].v[k]);
     const float broad = upper + fy * (lower - upper);
     pull.v[k] = 2 * (kChannelWeight[k] * n.v[k] + kBroadWeight[k] * broad) +
-                2 * kPointWeight[k] * (now.v[k] - input.v[k]);
+                2 * kPointWeight[k] * (now.v[k] - input[k]);
   }
 #endif
   return pull;
@@ -314,7 +317,8 @@ Quad pullAt(const Quad* above, const Quad* below, const Quad& n, const Quad& inp
 // changes slowly and is kept on a coarse grid, read back by bilinear interpolation.
 class Refiner {
  public:
-  Refiner(const std::vector<float>& linear, std::size_t width, std::size_t height,
+  // Takes over the picture in linear light, three floats a pixel and one more at the end.
+  Refiner(std::vector<float> linear, std::size_t width, std::size_t height,
           std::vector<std::uint8_t>& indices)
       : width_(width),
         height_(height),
@@ -342,7 +346,7 @@ class Refiner {
       // the weighted norm (Cauchy-Schwarz). Below this pull no move can pay, rounding included.
       m.noMoveBelow = 0.9f * cheapest;
     }
-    initialise(linear);
+    initialise(std::move(linear));
   }
 
   // One sweep over the picture; the number of pixels changed.
@@ -354,7 +358,7 @@ class Refiner {
       const Quad* top = gridRow(static_cast<long>(gy));
       const Quad* bottom = gridRow(static_cast<long>(gy) + 1);
       const Quad* narrow = narrowRow(static_cast<long>(y));
-      const Quad* input = &input_[y * width_];
+      const float* input = &input_[3 * y * width_];
       std::uint8_t* index = &indices_[y * width_];
       for (std::size_t x = 0; x < width_; ++x) {
         const std::size_t gx = x / kBroadGridStep;
@@ -362,7 +366,7 @@ class Refiner {
         const int current = index[x];
         // The pull on this pixel: how the error changes with its colour, channel by channel.
         const Quad pull =
-            pullAt(top + gx, bottom + gx, narrow[x], input[x], colour_[current], fx, fy);
+            pullAt(top + gx, bottom + gx, narrow[x], input + 3 * x, colour_[current], fx, fy);
         const float* u = pull.v;
         const Moves& m = moves_[current];
         const float size = u[0] * u[0] * kInverseWeight[0] + u[1] * u[1] * kInverseWeight[1] +
@@ -399,11 +403,12 @@ class Refiner {
     return &grid_[static_cast<std::size_t>(gy + kBroadTaps) * gridStride_ + kBroadTaps];
   }
 
-  void initialise(const std::vector<float>& linear) {
-    input_.resize(width_ * height_);
-    for (std::size_t p = 0; p < input_.size(); ++p) {
-      const Vec3 in = toOpponent(&linear[3 * p]);
-      input_[p] = {{in.v[0], in.v[1], in.v[2], 0}};
+  void initialise(std::vector<float> linear) {
+    // The input in the opponent channels, in place: a picture's worth of memory less to touch.
+    input_ = std::move(linear);
+    for (std::size_t p = 0; p < width_ * height_; ++p) {
+      const Vec3 in = toOpponent(&input_[3 * p]);
+      std::copy(in.v, in.v + 3, &input_[3 * p]);
     }
     narrow_.assign(narrowStride_ * (height_ + 2 * kNarrowReach), Quad{});
     grid_.assign(gridStride_ * (gridRows_ + 2 * kBroadTaps), Quad{});
@@ -454,7 +459,7 @@ class Refiner {
       for (std::size_t y = 0; y < height_; ++y) {
         for (std::size_t x = 0; x < width_; ++x) {
           const std::size_t p = y * width_ + x;
-          error[x] = colour_[indices_[p]].v[k] - input_[p].v[k];
+          error[x] = colour_[indices_[p]].v[k] - input_[3 * p + k];
         }
         if (k == 0) {
           correlateRow<kLumaReach>(error, narrow.data(), &rows[y * width_], width_);
@@ -569,7 +574,7 @@ class Refiner {
   std::size_t width_, height_;
   std::vector<std::uint8_t>& indices_;
   std::size_t gridColumns_, gridRows_, gridStride_, narrowStride_;
-  std::vector<Quad> input_;
+  std::vector<float> input_;
   // The narrow correlation at every pixel and the broad one at every node, margins around both.
   std::vector<Quad> narrow_, grid_;
   Quad colour_[kColours]{};
@@ -588,11 +593,13 @@ class Refiner {
 
 std::vector<std::uint8_t> dither(const RgbImage& image) {
   const auto& lin = linearTable();
-  std::vector<float> linear(image.rgb.size());
-  std::transform(image.rgb.begin(), image.rgb.end(), linear.begin(),
+  std::vector<float> linear;
+  linear.reserve(image.rgb.size() + 1);
+  std::transform(image.rgb.begin(), image.rgb.end(), std::back_inserter(linear),
                  [&lin](std::uint8_t v) { return lin[v]; });
+  linear.push_back(0);
   std::vector<std::uint8_t> indices = diffuse(linear, image.width, image.height);
-  Refiner refiner(linear, image.width, image.height, indices);
+  Refiner refiner(std::move(linear), image.width, image.height, indices);
   for (int pass = 0; pass < kPasses; ++pass) {
     if (refiner.sweep() == 0) break;
   }
