@@ -448,7 +448,12 @@ class Refiner {
     // it is reading one of these straight through.
     const std::size_t phaseLength = line.size() / kBroadGridStep + 1;
     std::vector<float> phases(kBroadGridStep * phaseLength, 0.0f);
-    std::vector<float> rows(width_ * height_), across(columns * height_);
+    // The rows blurred across, each kept only while the blur down the columns needs it.
+    constexpr std::size_t kRing = 2 * kNarrowReach + 1;
+    std::vector<float> ring(kRing * width_), across(columns * height_);
+    const auto ringRow = [&ring, this](long y) {
+      return &ring[static_cast<std::size_t>(y) % kRing * width_];
+    };
     std::vector<float> sum(std::max(width_, columns));
     // Nodes up to here lie inside the picture; the rest take its last pixel.
     const std::size_t inside = (width_ - 1) / kBroadGridStep + 1;
@@ -456,15 +461,21 @@ class Refiner {
     for (std::size_t k = 0; k < 3; ++k) {
       const std::vector<float>& narrow = k == 0 ? luma : chroma;
       const long r = static_cast<long>(narrow.size() / 2);
-      for (std::size_t y = 0; y < height_; ++y) {
+      for (long ry = 0; ry < static_cast<long>(height_) + r; ++ry) {
+        const long done = ry - r;  // the row whose blur down the columns can now be summed
+        if (ry >= static_cast<long>(height_)) {
+          if (done >= 0) blurDown(k, done, narrow, ringRow, sum);
+          continue;
+        }
+        const std::size_t y = static_cast<std::size_t>(ry);
         for (std::size_t x = 0; x < width_; ++x) {
           const std::size_t p = y * width_ + x;
           error[x] = colour_[indices_[p]].v[k] - input_[3 * p + k];
         }
         if (k == 0) {
-          correlateRow<kLumaReach>(error, narrow.data(), &rows[y * width_], width_);
+          correlateRow<kLumaReach>(error, narrow.data(), ringRow(ry), width_);
         } else {
-          correlateRow<kChromaReach>(error, narrow.data(), &rows[y * width_], width_);
+          correlateRow<kChromaReach>(error, narrow.data(), ringRow(ry), width_);
         }
         for (std::size_t i = 0; i < line.size(); ++i) {
           phases[(i % kBroadGridStep) * phaseLength + i / kBroadGridStep] = line[i];
@@ -488,33 +499,7 @@ class Refiner {
           }
           node[gx] = sumAtEnd;
         }
-      }
-      for (std::size_t y = 0; y < height_; ++y) {
-        Quad* out = narrowRow(static_cast<long>(y));
-        const long top = static_cast<long>(y) - r;
-        if (top >= 0 && top + 2 * r < static_cast<long>(height_)) {
-          std::array<const float*, 2 * kNarrowReach + 1> from{};
-          for (long i = 0; i <= 2 * r; ++i) {
-            from[static_cast<std::size_t>(i)] = &rows[static_cast<std::size_t>(top + i) * width_];
-          }
-          if (k == 0) {
-            correlateColumns<kLumaReach>(from.data(), narrow.data(), sum.data(), width_);
-          } else {
-            correlateColumns<kChromaReach>(from.data(), narrow.data(), sum.data(), width_);
-          }
-          for (std::size_t x = 0; x < width_; ++x) out[x].v[k] = sum[x];
-          continue;
-        }
-        // Near the top and the bottom, rows past the edge count as zero.
-        std::fill(sum.begin(), sum.begin() + static_cast<long>(width_), 0.0f);
-        for (long d = -r; d <= r; ++d) {
-          const long from = static_cast<long>(y) + d;
-          if (from < 0 || from >= static_cast<long>(height_)) continue;
-          const float w = narrow[static_cast<std::size_t>(d + r)];
-          const float* src = &rows[static_cast<std::size_t>(from) * width_];
-          for (std::size_t x = 0; x < width_; ++x) sum[x] += w * src[x];
-        }
-        for (std::size_t x = 0; x < width_; ++x) out[x].v[k] = sum[x];
+        if (done >= 0) blurDown(k, done, narrow, ringRow, sum);
       }
       for (std::size_t gy = 0; gy < gridRows_; ++gy) {
         const long y = static_cast<long>(std::min(gy * kBroadGridStep, height_ - 1));
@@ -530,6 +515,36 @@ class Refiner {
         for (std::size_t gx = 0; gx < columns; ++gx) out[gx].v[k] = sum[gx];
       }
     }
+  }
+
+  // Row y of channel k blurred down the columns into the narrow correlation, from the rows
+  // blurred across that rowAt gives.
+  template <typename RowAt>
+  void blurDown(std::size_t k, long y, const std::vector<float>& narrow, const RowAt& rowAt,
+                std::vector<float>& sum) {
+    const long r = static_cast<long>(narrow.size() / 2);
+    Quad* out = narrowRow(y);
+    const long top = y - r;
+    if (top >= 0 && top + 2 * r < static_cast<long>(height_)) {
+      std::array<const float*, 2 * kNarrowReach + 1> from{};
+      for (long i = 0; i <= 2 * r; ++i) from[static_cast<std::size_t>(i)] = rowAt(top + i);
+      if (k == 0) {
+        correlateColumns<kLumaReach>(from.data(), narrow.data(), sum.data(), width_);
+      } else {
+        correlateColumns<kChromaReach>(from.data(), narrow.data(), sum.data(), width_);
+      }
+    } else {
+      // Near the top and the bottom, rows past the edge count as zero.
+      std::fill(sum.begin(), sum.begin() + static_cast<long>(width_), 0.0f);
+      for (long d = -r; d <= r; ++d) {
+        const long from = y + d;
+        if (from < 0 || from >= static_cast<long>(height_)) continue;
+        const float w = narrow[static_cast<std::size_t>(d + r)];
+        const float* src = rowAt(from);
+        for (std::size_t x = 0; x < width_; ++x) sum[x] += w * src[x];
+      }
+    }
+    for (std::size_t x = 0; x < width_; ++x) out[x].v[k] = sum[x];
   }
 
   // The pixel at x, y changed by d: its correlations with both autocorrelations follow. Both
