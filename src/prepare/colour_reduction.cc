@@ -73,7 +73,6 @@ Vec3 toOpponent(const float* lin) {
 
 struct Palette {
   float linear[kColours][3];
-  float channel[3][kColours];  // linear again, a channel at a time
   Vec3 opponent[kColours];
 };
 
@@ -86,7 +85,6 @@ const Palette& palette() {
       q.linear[i][0] = lin[c.red];
       q.linear[i][1] = lin[c.green];
       q.linear[i][2] = lin[c.blue];
-      for (int k = 0; k < 3; ++k) q.channel[k][i] = q.linear[i][k];
       q.opponent[i] = toOpponent(q.linear[i]);
     }
     return q;
@@ -122,30 +120,17 @@ std::vector<std::uint8_t> nearestIndices(const RgbImage& image) {
   return indices;
 }
 
-// The first of the smallest of sixteen values, taken four lanes at a time so that the compiler
-// can keep the lanes in one vector register.
+// The first of the smallest of sixteen values.
 int firstSmallest(const float* values) {
-  float least[4];
-  int index[4];
-  for (int i = 0; i < 4; ++i) {
-    least[i] = values[i];
-    index[i] = i;
-  }
-  for (int j = 4; j < kColours; j += 4) {
-    for (int i = 0; i < 4; ++i) {
-      const bool smaller = values[j + i] < least[i];
-      least[i] = smaller ? values[j + i] : least[i];
-      index[i] = smaller ? j + i : index[i];
-    }
-  }
-  int best = index[0];
-  for (int i = 1; i < 4; ++i) {
-    const float bestValue = values[best];
-    if (least[i] < bestValue || (least[i] == bestValue && index[i] < best)) best = index[i];
+  int best = 0;
+  for (int j = 1; j < kColours; ++j) {
+    if (values[j] < values[best]) best = j;
   }
   return best;
 }
 
+// Whether any of sixteen values is negative, taken four lanes at a time so that the compiler
+// keeps the lanes in one vector register.
 bool anyBelowZero(const float* values) {
   float least[4];
   for (int i = 0; i < 4; ++i) least[i] = values[i];
