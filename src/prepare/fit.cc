@@ -143,7 +143,8 @@ void PictureFitter::State::finishRow(std::uint32_t y, const float* rowSums) {
   for (std::uint32_t x = 0; x < width; ++x, rowSums += 4, out += 3) {
     const float a = std::clamp(rowSums[3], 0.0f, 1.0f);
     // Premultiplied colour plus the background showing through what is left uncovered.
-    for (std::size_t c = 0; c < 3; ++c) out[c] = linearToSrgb(rowSums[c] + background[c] * (1.0f - a));
+    for (std::size_t c = 0; c < 3; ++c)
+      out[c] = linearToSrgb(rowSums[c] + background[c] * (1.0f - a));
   }
 }
 

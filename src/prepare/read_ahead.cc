@@ -89,7 +89,8 @@ RowReadAhead::RowReadAhead(PictureSource& source) : state_(std::make_unique<Stat
   s.height = source.height();
   s.rowBytes = std::size_t{source.width()} * 4;
   if (kThreads && s.height > 1) {
-    const std::size_t rows = std::max<std::size_t>(kChunkBytes / std::max<std::size_t>(s.rowBytes, 1), 1);
+    const std::size_t rows =
+        std::max<std::size_t>(kChunkBytes / std::max<std::size_t>(s.rowBytes, 1), 1);
     s.chunkRows = static_cast<std::uint32_t>(std::min<std::size_t>(rows, s.height));
     s.capacity = s.chunkRows * kChunks;
     s.ring.resize(std::size_t{s.capacity} * s.rowBytes);

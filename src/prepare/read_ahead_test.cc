@@ -60,9 +60,9 @@ TEST(RowReadAhead, DeliversEveryRowInOrderUpToAFailure) {
     std::uint32_t height;
     std::uint32_t failAt;
   } kCases[] = {
-      {1, 1, kNever},   {3, 2, kNever},    {1, 5000, kNever}, {20000, 40, kNever},
-      {1000, 750, 0},   {1000, 750, 17},   {1000, 750, 16},   {1000, 750, 749},
-      {20000, 40, 23},  {1, 5000, 4097},   {3, 2, 1},
+      {1, 1, kNever},  {3, 2, kNever},  {1, 5000, kNever}, {20000, 40, kNever},
+      {1000, 750, 0},  {1000, 750, 17}, {1000, 750, 16},   {1000, 750, 749},
+      {20000, 40, 23}, {1, 5000, 4097}, {3, 2, 1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " failing at " +
