@@ -112,7 +112,6 @@ void fittedSize(std::uint32_t width, std::uint32_t height, const PrepareOptions&
 // Rows are resampled across as they arrive and added, with their weights, into every output
 // row they contribute to; an output row is finished as soon as its last source row is in, so
 // only the few rows still gathering are held in linear light, and the source never.
-using Pixel = std::array<float, 4>;  // premultiplied red, green, blue, alpha
 
 struct PictureFitter::State {
   std::uint32_t sourceWidth;
@@ -127,8 +126,10 @@ struct PictureFitter::State {
   std::uint32_t firstLiveOutputRow = 0;  // the output rows above are finished
   std::uint32_t endLiveOutputRows = 0;   // the rows from here on have had no source row yet
   std::array<float, 256> toLinear;
-  std::vector<Pixel> linearRow;     // one source row, premultiplied, in linear light
-  std::vector<Pixel> resampledRow;  // the same resampled to the output width
+  // Premultiplied red, green, blue, alpha in linear light: one source row, and the same
+  // resampled to the output width.
+  std::vector<float> linearRow;
+  std::vector<float> resampledRow;
   // Premultiplied red, green, blue, alpha of the rows gathering: output row y in row y % liveRows.
   std::uint32_t liveRows = 1;
   std::vector<float> sums;
@@ -169,8 +170,8 @@ PictureFitter::PictureFitter(std::uint32_t sourceWidth, std::uint32_t sourceHeig
   for (std::size_t code = 0; code < 256; ++code) {
     s.toLinear[code] = srgbToLinear(static_cast<std::uint8_t>(code));
   }
-  s.linearRow.resize(sourceWidth);
-  s.resampledRow.resize(fittedWidth);
+  s.linearRow.resize(std::size_t{sourceWidth} * 4);
+  s.resampledRow.resize(std::size_t{fittedWidth} * 4);
   s.liveRows = mostLiveRows(s.down, sourceHeight);
   s.sums.assign(std::size_t{fittedWidth} * s.liveRows * 4, 0.0f);
 }
@@ -198,21 +199,23 @@ void PictureFitter::addRow(const std::uint8_t* rgba) {
   }
 
   // Each source pixel feeds several output pixels: convert it to linear light once.
-  for (std::uint32_t x = 0; x < s.sourceWidth; ++x, rgba += 4) {
-    Pixel& p = s.linearRow[x];
+  float* linear = s.linearRow.data();
+  for (std::uint32_t x = 0; x < s.sourceWidth; ++x, rgba += 4, linear += 4) {
     const float a = rgba[3] * (1.0f / 255.0f);
-    for (std::size_t c = 0; c < 3; ++c) p[c] = s.toLinear[rgba[c]] * a;
-    p[3] = a;
+    for (std::size_t c = 0; c < 3; ++c) linear[c] = s.toLinear[rgba[c]] * a;
+    linear[3] = a;
   }
-  for (std::uint32_t x = 0; x < s.width; ++x) {
+  float* resampled = s.resampledRow.data();
+  for (std::uint32_t x = 0; x < s.width; ++x, resampled += 4) {
     const Taps& t = s.across[x];
-    Pixel sum = {0, 0, 0, 0};
-    const Pixel* p = &s.linearRow[t.first];
+    const float* p = &s.linearRow[std::size_t{t.first} * 4];
+    // One sum a channel, each in the taps' order: the four run side by side.
+    float sum[4] = {0, 0, 0, 0};
     for (const float w : t.weights) {
-      for (std::size_t c = 0; c < 4; ++c) sum[c] += w * (*p)[c];
-      ++p;
+      for (std::size_t c = 0; c < 4; ++c) sum[c] += w * p[c];
+      p += 4;
     }
-    s.resampledRow[x] = sum;
+    std::memcpy(resampled, sum, sizeof sum);
   }
   // The output rows whose taps reach this source row: a short run, found from the first one.
   while (s.endLiveOutputRows < s.height && s.down[s.endLiveOutputRows].first <= row) {
@@ -223,10 +226,8 @@ void PictureFitter::addRow(const std::uint8_t* rgba) {
     if (row > lastTap(t)) continue;
     const float w = t.weights[row - t.first];
     float* out = s.sumsOf(y);
-    for (const Pixel& p : s.resampledRow) {
-      for (std::size_t c = 0; c < 4; ++c) out[c] += w * p[c];
-      out += 4;
-    }
+    const float* in = s.resampledRow.data();
+    for (std::size_t i = 0, n = s.resampledRow.size(); i < n; ++i) out[i] += w * in[i];
   }
   // Finished rows leave their place in the ring to the rows to come, cleared.
   while (s.firstLiveOutputRow < s.endLiveOutputRows &&
