@@ -317,7 +317,7 @@ void BmpDecoder::convertRow(const std::uint8_t* bytes, std::uint8_t* rgba) const
     const unsigned mask = (1u << bits) - 1;
     for (std::uint32_t x = 0; x < width_; ++x, rgba += 4) {
       const unsigned shift = 8 - bits * (x % perByte + 1);
-      const unsigned index = (bytes[x / perByte] >> shift) & mask;
+      const unsigned index = (unsigned{bytes[x / perByte]} >> shift) & mask;
       if (index < palette_.size()) {
         std::memcpy(rgba, palette_[index].data(), 4);
       } else {
@@ -349,7 +349,7 @@ bool BmpDecoder::readRow(std::uint8_t* rgba) {
     for (std::uint32_t x = 0; x < width_; ++x, rgba += 4) {
       const std::size_t at = start + x;
       const unsigned index = indices_[at];
-      if ((defined_[at / 8] >> (at % 8) & 1u) == 0) {
+      if ((unsigned{defined_[at / 8]} >> (at % 8) & 1u) == 0) {
         std::memset(rgba, 0, 4);
       } else if (index < palette_.size()) {
         std::memcpy(rgba, palette_[index].data(), 4);
