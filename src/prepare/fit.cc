@@ -69,6 +69,23 @@ std::vector<Taps> makeTaps(std::uint32_t from, std::uint32_t to) {
   return taps;
 }
 
+std::uint32_t lastTap(const Taps& t) {
+  return t.first + static_cast<std::uint32_t>(t.weights.size()) - 1;
+}
+
+// The most output rows gathering sums at one time, as addRow takes them in and hands them on.
+std::uint32_t mostLiveRows(const std::vector<Taps>& down, std::uint32_t sourceHeight) {
+  std::uint32_t most = 1;
+  std::uint32_t firstLive = 0;
+  std::uint32_t end = 0;
+  for (std::uint32_t row = 0; row < sourceHeight; ++row) {
+    while (end < down.size() && down[end].first <= row) ++end;
+    most = std::max(most, end - firstLive);
+    while (firstLive < end && lastTap(down[firstLive]) <= row) ++firstLive;
+  }
+  return most;
+}
+
 }  // namespace
 
 void fittedSize(std::uint32_t width, std::uint32_t height, const PrepareOptions& options,
@@ -93,8 +110,8 @@ void fittedSize(std::uint32_t width, std::uint32_t height, const PrepareOptions&
 }
 
 // Rows are resampled across as they arrive and added, with their weights, into every output
-// row they contribute to; the whole output is at most 640 by 480, the source is never held.
-using Pixel = std::array<float, 4>;  // premultiplied red, green, blue, alpha
+// row they contribute to; an output row is finished as soon as its last source row is in, so
+// only the few rows still gathering are held in linear light, and the source never.
 
 struct PictureFitter::State {
   std::uint32_t sourceWidth;
@@ -106,13 +123,31 @@ struct PictureFitter::State {
   std::vector<Taps> across;
   std::vector<Taps> down;
   std::uint32_t nextRow = 0;
-  std::uint32_t firstLiveOutputRow = 0;  // the output rows above have all their source rows
+  std::uint32_t firstLiveOutputRow = 0;  // the output rows above are finished
+  std::uint32_t endLiveOutputRows = 0;   // the rows from here on have had no source row yet
   std::array<float, 256> toLinear;
-  std::vector<Pixel> linearRow;     // one source row, premultiplied, in linear light
-  std::vector<Pixel> resampledRow;  // the same resampled to the output width
-  std::vector<float> sums;          // premultiplied red, green, blue, alpha of the output
-  RgbImage copied;
+  // Premultiplied red, green, blue, alpha in linear light: one source row, and the same
+  // resampled to the output width.
+  std::vector<float> linearRow;
+  std::vector<float> resampledRow;
+  // Premultiplied red, green, blue, alpha of the rows gathering: output row y in row y % liveRows.
+  std::uint32_t liveRows = 1;
+  std::vector<float> sums;
+  RgbImage image;
+
+  float* sumsOf(std::uint32_t y) { return &sums[std::size_t{y % liveRows} * width * 4]; }
+  void finishRow(std::uint32_t y, const float* rowSums);
 };
+
+void PictureFitter::State::finishRow(std::uint32_t y, const float* rowSums) {
+  std::uint8_t* out = &image.rgb[std::size_t{y} * width * 3];
+  for (std::uint32_t x = 0; x < width; ++x, rowSums += 4, out += 3) {
+    const float a = std::clamp(rowSums[3], 0.0f, 1.0f);
+    // Premultiplied colour plus the background showing through what is left uncovered.
+    for (std::size_t c = 0; c < 3; ++c)
+      out[c] = linearToSrgb(rowSums[c] + background[c] * (1.0f - a));
+  }
+}
 
 PictureFitter::PictureFitter(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
                              std::uint32_t fittedWidth, std::uint32_t fittedHeight,
@@ -126,20 +161,19 @@ PictureFitter::PictureFitter(std::uint32_t sourceWidth, std::uint32_t sourceHeig
   s.copy = sourceWidth == fittedWidth && sourceHeight == fittedHeight;
   const Bgr& colour = ReferencePalette[background & 15u];
   s.background = {srgbToLinear(colour.red), srgbToLinear(colour.green), srgbToLinear(colour.blue)};
-  if (s.copy) {
-    s.copied.width = fittedWidth;
-    s.copied.height = fittedHeight;
-    s.copied.rgb.resize(std::size_t{fittedWidth} * fittedHeight * 3);
-    return;
-  }
+  s.image.width = fittedWidth;
+  s.image.height = fittedHeight;
+  s.image.rgb.resize(std::size_t{fittedWidth} * fittedHeight * 3);
+  if (s.copy) return;
   s.across = makeTaps(sourceWidth, fittedWidth);
   s.down = makeTaps(sourceHeight, fittedHeight);
   for (std::size_t code = 0; code < 256; ++code) {
     s.toLinear[code] = srgbToLinear(static_cast<std::uint8_t>(code));
   }
-  s.linearRow.resize(sourceWidth);
-  s.resampledRow.resize(fittedWidth);
-  s.sums.assign(std::size_t{fittedWidth} * fittedHeight * 4, 0.0f);
+  s.linearRow.resize(std::size_t{sourceWidth} * 4);
+  s.resampledRow.resize(std::size_t{fittedWidth} * 4);
+  s.liveRows = mostLiveRows(s.down, sourceHeight);
+  s.sums.assign(std::size_t{fittedWidth} * s.liveRows * 4, 0.0f);
 }
 
 PictureFitter::~PictureFitter() = default;
@@ -149,7 +183,7 @@ void PictureFitter::addRow(const std::uint8_t* rgba) {
   if (s.nextRow >= s.sourceHeight) return;
   const std::uint32_t row = s.nextRow++;
   if (s.copy) {
-    std::uint8_t* out = s.copied.rgb.data() + std::size_t{row} * s.width * 3;
+    std::uint8_t* out = s.image.rgb.data() + std::size_t{row} * s.width * 3;
     for (std::uint32_t x = 0; x < s.width; ++x, rgba += 4, out += 3) {
       const std::uint8_t alpha = rgba[3];
       if (alpha == 255) {
@@ -165,54 +199,54 @@ void PictureFitter::addRow(const std::uint8_t* rgba) {
   }
 
   // Each source pixel feeds several output pixels: convert it to linear light once.
-  for (std::uint32_t x = 0; x < s.sourceWidth; ++x, rgba += 4) {
-    Pixel& p = s.linearRow[x];
+  float* linear = s.linearRow.data();
+  for (std::uint32_t x = 0; x < s.sourceWidth; ++x, rgba += 4, linear += 4) {
     const float a = rgba[3] * (1.0f / 255.0f);
-    for (std::size_t c = 0; c < 3; ++c) p[c] = s.toLinear[rgba[c]] * a;
-    p[3] = a;
+    for (std::size_t c = 0; c < 3; ++c) linear[c] = s.toLinear[rgba[c]] * a;
+    linear[3] = a;
   }
-  for (std::uint32_t x = 0; x < s.width; ++x) {
+  float* resampled = s.resampledRow.data();
+  for (std::uint32_t x = 0; x < s.width; ++x, resampled += 4) {
     const Taps& t = s.across[x];
-    Pixel sum = {0, 0, 0, 0};
-    const Pixel* p = &s.linearRow[t.first];
+    const float* p = &s.linearRow[std::size_t{t.first} * 4];
+    // One sum a channel, each in the taps' order: the four run side by side.
+    float sum[4] = {0, 0, 0, 0};
     for (const float w : t.weights) {
-      for (std::size_t c = 0; c < 4; ++c) sum[c] += w * (*p)[c];
-      ++p;
+      for (std::size_t c = 0; c < 4; ++c) sum[c] += w * p[c];
+      p += 4;
     }
-    s.resampledRow[x] = sum;
+    std::memcpy(resampled, sum, sizeof sum);
   }
   // The output rows whose taps reach this source row: a short run, found from the first one.
-  while (s.firstLiveOutputRow < s.height &&
-         row >= s.down[s.firstLiveOutputRow].first + s.down[s.firstLiveOutputRow].weights.size()) {
-    ++s.firstLiveOutputRow;
+  while (s.endLiveOutputRows < s.height && s.down[s.endLiveOutputRows].first <= row) {
+    ++s.endLiveOutputRows;
   }
-  for (std::uint32_t y = s.firstLiveOutputRow; y < s.height; ++y) {
+  for (std::uint32_t y = s.firstLiveOutputRow; y < s.endLiveOutputRows; ++y) {
     const Taps& t = s.down[y];
-    if (row < t.first) break;
-    if (row >= t.first + t.weights.size()) continue;
+    if (row > lastTap(t)) continue;
     const float w = t.weights[row - t.first];
-    float* out = &s.sums[std::size_t{y} * s.width * 4];
-    for (const Pixel& p : s.resampledRow) {
-      for (std::size_t c = 0; c < 4; ++c) out[c] += w * p[c];
-      out += 4;
-    }
+    float* out = s.sumsOf(y);
+    const float* in = s.resampledRow.data();
+    for (std::size_t i = 0, n = s.resampledRow.size(); i < n; ++i) out[i] += w * in[i];
+  }
+  // Finished rows leave their place in the ring to the rows to come, cleared.
+  while (s.firstLiveOutputRow < s.endLiveOutputRows &&
+         lastTap(s.down[s.firstLiveOutputRow]) <= row) {
+    float* rowSums = s.sumsOf(s.firstLiveOutputRow);
+    s.finishRow(s.firstLiveOutputRow++, rowSums);
+    std::fill(rowSums, rowSums + std::size_t{s.width} * 4, 0.0f);
   }
 }
 
 RgbImage PictureFitter::finish() {
   State& s = *state_;
-  if (s.copy) return std::move(s.copied);
-  RgbImage image;
-  image.width = s.width;
-  image.height = s.height;
-  image.rgb.resize(std::size_t{s.width} * s.height * 3);
-  for (std::size_t i = 0, n = std::size_t{s.width} * s.height; i < n; ++i) {
-    const float* p = &s.sums[i * 4];
-    const float a = std::clamp(p[3], 0.0f, 1.0f);
-    // Premultiplied colour plus the background showing through what is left uncovered.
-    for (std::size_t c = 0; c < 3; ++c) {
-      image.rgb[i * 3 + c] = linearToSrgb(p[c] + s.background[c] * (1.0f - a));
+  if (!s.copy) {
+    // Rows still gathering when source rows are missing, as they stand; rows no source row has
+    // reached yet show the background alone.
+    const std::vector<float> none(std::size_t{s.width} * 4, 0.0f);
+    for (std::uint32_t y = s.firstLiveOutputRow; y < s.height; ++y) {
+      s.finishRow(y, y < s.endLiveOutputRows ? s.sumsOf(y) : none.data());
     }
   }
-  return image;
+  return std::move(s.image);
 }

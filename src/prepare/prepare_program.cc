@@ -2,11 +2,13 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "prepare/picture_source.h"
 #include "prepare/prepare.h"
+#include "prepare/read_ahead.h"
 #include "tarnwick_version.h"
 #include "writers/output_files.h"
 #include "writers/platform_files.h"
@@ -32,7 +34,7 @@ constexpr const char* kUsage =
     "\n"
     "Exit statuses: 0 picture written, 1 usage error, 2 input cannot be opened or\n"
     "read, 3 picture cannot be written, 4 input damaged, truncated, unsupported or\n"
-    "too large.\n";
+    "too large, 5 out of memory.\n";
 
 struct Arguments {
   std::vector<std::string> names;
@@ -107,6 +109,15 @@ int parseArguments(int argc, const char* const* argv, Arguments& args) {
   return kPrepareOk;
 }
 
+// Called by the allocation that fails, on whichever thread: nothing is thrown, so this works even
+// with no memory left for an exception. std::_Exit, as the other thread may still be running and
+// must not see the statics destroyed under it; nothing waits in standard output before the end.
+[[noreturn]] void reportOutOfMemory() {
+  abandonOutputFiles();
+  std::fprintf(stderr, "Error: Ran out of memory!\n");
+  std::_Exit(kPrepareOutOfMemory);
+}
+
 int failed(const std::string& name, const std::string& why, PictureFailure failure) {
   if (failure == PictureFailure::kUnreadable) {
     std::fprintf(stderr, "Error: %s: %s\n", name.c_str(), why.c_str());
@@ -131,10 +142,11 @@ int prepare(const std::string& input, const std::string& output, const PrepareOp
   std::uint32_t height = 0;
   fittedSize(source->width(), source->height(), options, width, height);
   PictureFitter fitter(source->width(), source->height(), width, height, options.background);
-  std::vector<std::uint8_t> row(std::size_t{source->width()} * 4);
+  RowReadAhead rows(*source);
   for (std::uint32_t y = 0; y < source->height(); ++y) {
-    if (!source->readRow(row.data())) return failed(input, source->error(), source->failure());
-    fitter.addRow(row.data());
+    const std::uint8_t* row = rows.next();
+    if (row == nullptr) return failed(input, source->error(), source->failure());
+    fitter.addRow(row);
   }
   const RgbImage fitted = fitter.finish();
   const std::vector<std::uint8_t> indices = reduceColours(fitted, options.dither);
@@ -184,10 +196,8 @@ int runPrepare(int argc, const char* const* argv) {
   if (output == input || sameFile(input.c_str(), output.c_str())) {
     return usageError("the output " + output + " is the input itself");
   }
-  try {
-    return prepare(input, output, args.options);
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "Error in %s: not enough memory to prepare the picture\n", input.c_str());
-    return kPrepareDefective;
-  }
+  const std::new_handler previous = std::set_new_handler(reportOutOfMemory);
+  const int status = prepare(input, output, args.options);
+  std::set_new_handler(previous);
+  return status;
 }

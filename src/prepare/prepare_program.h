@@ -10,6 +10,7 @@ constexpr int kPrepareUsageError = 1;
 constexpr int kPrepareUnreadable = 2;  // the input cannot be opened or read
 constexpr int kPrepareWriteFailed = 3;
 constexpr int kPrepareDefective = 4;  // damaged, truncated, unsupported or too large
+constexpr int kPrepareOutOfMemory = 5;
 
 // The input's name without directory ('/' or '\', and a drive "x:" in front) and extension,
 // followed by "-prepared.bmp": a name in the current directory.

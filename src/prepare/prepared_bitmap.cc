@@ -1,6 +1,7 @@
 #include <cstddef>
 
 #include "bitmap/reference_palette.h"
+#include "byte_order.h"
 #include "prepare/prepare.h"
 
 namespace {
@@ -9,16 +10,6 @@ constexpr std::uint32_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
 constexpr std::uint32_t kPaletteBytes = 16 * 4;
 constexpr std::uint32_t kDataOffset = kFileHeaderBytes + kInfoHeaderBytes + kPaletteBytes;
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, value >> 16);
-}
 
 }  // namespace
 
@@ -31,21 +22,21 @@ std::vector<std::uint8_t> encodePreparedBitmap(const std::vector<std::uint8_t>& 
   out.reserve(kDataOffset + pixelBytes);
   out.push_back('B');
   out.push_back('M');
-  put32(out, static_cast<std::uint32_t>(kDataOffset + pixelBytes));
-  put32(out, 0);  // the two hotspot fields
-  put32(out, kDataOffset);
+  appendU32(out, static_cast<std::uint32_t>(kDataOffset + pixelBytes));
+  appendU32(out, 0);  // the two hotspot fields
+  appendU32(out, kDataOffset);
 
-  put32(out, kInfoHeaderBytes);
-  put32(out, width);
-  put32(out, height);  // positive: rows bottom first
-  put16(out, 1);       // planes
-  put16(out, 4);       // bits per pixel
-  put32(out, 0);       // no compression
-  put32(out, static_cast<std::uint32_t>(pixelBytes));
-  put32(out, 2835);  // 72 dots per inch, both ways
-  put32(out, 2835);
-  put32(out, 16);  // colours used
-  put32(out, 0);   // all colours important
+  appendU32(out, kInfoHeaderBytes);
+  appendU32(out, width);
+  appendU32(out, height);  // positive: rows bottom first
+  appendU16(out, 1);       // planes
+  appendU16(out, 4);       // bits per pixel
+  appendU32(out, 0);       // no compression
+  appendU32(out, static_cast<std::uint32_t>(pixelBytes));
+  appendU32(out, 2835);  // 72 dots per inch, both ways
+  appendU32(out, 2835);
+  appendU32(out, 16);  // colours used
+  appendU32(out, 0);   // all colours important
 
   for (const Bgr& colour : ReferencePalette) {
     out.push_back(colour.blue);

@@ -137,6 +137,9 @@ struct LimitedRun {
   std::vector<std::string> outputs;
   int failure;  // the status of a run that hits the limit, as the shell sees it
   std::string message;
+  // Address space enough for the run, and the steps the sweep up to it takes.
+  int addressSpaceKiB = kAddressSpaceKiB;
+  int stepKiB = 64;
 };
 
 // A picture and a logo to read, and every output already there.
@@ -161,7 +164,8 @@ void expectOutputsAllOrNothing(const TempDir& dir, const LimitedRun& run, bool w
 const std::string kTarnwickFailure = "Exiting with errors.\n";
 
 std::vector<LimitedRun> limitedRuns(int tarnwickStatus, const std::string& tarnwickMessage,
-                                    int previewStatus, const std::string& previewMessage) {
+                                    int previewStatus, const std::string& previewMessage,
+                                    int prepareStatus, const std::string& prepareMessage) {
   return {
       {TARNWICK_BINARY, {"big"}, {"big.lgo"}, tarnwickStatus, tarnwickMessage},
       {TARNWICK_BINARY,
@@ -174,6 +178,15 @@ std::vector<LimitedRun> limitedRuns(int tarnwickStatus, const std::string& tarnw
        {"out.bmp"},
        previewStatus,
        previewMessage},
+      // Its decoding thread and the colour reduction's planes need more room; coarser steps
+      // keep the sweep short.
+      {TARNWICK_PREPARE_BINARY,
+       {"big.bmp", "out.bmp"},
+       {"out.bmp"},
+       prepareStatus,
+       prepareMessage,
+       48 * 1024,
+       1024},
   };
 }
 
@@ -181,9 +194,9 @@ std::vector<LimitedRun> limitedRuns(int tarnwickStatus, const std::string& tarnw
 TEST(Limits, FileSizeLimitIsAWriteFailure) {
   TempDir dir;
   prepareLimitedRuns(dir);
-  const std::vector<LimitedRun> runs = limitedRuns(3, "", 3, "");
+  const std::vector<LimitedRun> runs = limitedRuns(3, "", 3, "", 3, "");
   const std::string reason = std::make_error_code(std::errc::file_too_large).message();
-  const char* const firstOutput[] = {"big.lgo", "big.vr0", "out.bmp"};
+  const char* const firstOutput[] = {"big.lgo", "big.vr0", "out.bmp", "out.bmp"};
   for (std::size_t k = 0; k < runs.size(); ++k) {
     const LimitedRun& run = runs[k];
     SCOPED_TRACE(run.args.back());
@@ -204,9 +217,8 @@ TEST(Limits, RunningOutOfMemoryIsReportedAndChangesNothing) {
   prepareLimitedRuns(dir);
   const std::vector<LimitedRun> runs =
       limitedRuns(1001 & 0xFF, "Error: Ran out of memory!\n" + kTarnwickFailure, 5,
-                  "Error: Ran out of memory!\n");
+                  "Error: Ran out of memory!\n", 5, "Error: Ran out of memory!\n");
   constexpr int kCoarseStepKiB = 256;
-  constexpr int kStepKiB = 64;
   constexpr int kGoodInARow = 4;
   for (const LimitedRun& run : runs) {
     SCOPED_TRACE(run.args.back());
@@ -219,13 +231,13 @@ TEST(Limits, RunningOutOfMemoryIsReportedAndChangesNothing) {
       return r.status != 127 && r.status != 128 + SIGSEGV;
     };
     int limit = 1024;
-    while (limit < kAddressSpaceKiB && !starts(runAt(limit + kCoarseStepKiB))) {
+    while (limit < run.addressSpaceKiB && !starts(runAt(limit + kCoarseStepKiB))) {
       limit += kCoarseStepKiB;
     }
     int outOfMemory = 0;
     int goodInARow = 0;
     bool started = false;
-    for (; goodInARow < kGoodInARow && limit <= kAddressSpaceKiB; limit += kStepKiB) {
+    for (; goodInARow < kGoodInARow && limit <= run.addressSpaceKiB; limit += run.stepKiB) {
       SCOPED_TRACE(limit);
       const ProgramResult r = runAt(limit);
       started = started || starts(r);

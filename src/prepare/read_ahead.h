@@ -1,0 +1,26 @@
+// Decodes a picture's rows on a second thread while the caller works on the rows before, so that
+// decoding and fitting overlap. The rows arrive in order and unchanged, so the result does not
+// depend on the thread; where no thread can be had (the web build, a process out of threads) the
+// rows are read on the caller's thread instead.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "prepare/picture_source.h"
+
+class RowReadAhead {
+ public:
+  explicit RowReadAhead(PictureSource& source);
+  ~RowReadAhead();  // stops the thread, if any, once it has finished the row it is on
+  RowReadAhead(const RowReadAhead&) = delete;
+  RowReadAhead& operator=(const RowReadAhead&) = delete;
+
+  // The next row, valid until the following call; nullptr once the source has failed, when its
+  // error() and failure() may be read. An exception thrown by the source is thrown here.
+  const std::uint8_t* next();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
