@@ -1,15 +1,11 @@
 #include <cstddef>
 
-#include "bitmap/reference_palette.h"
-#include "byte_order.h"
+#include "bitmap/palette_bitmap.h"
 #include "prepare/prepare.h"
 
 namespace {
 
-constexpr std::uint32_t kFileHeaderBytes = 14;
-constexpr std::uint32_t kInfoHeaderBytes = 40;
-constexpr std::uint32_t kPaletteBytes = 16 * 4;
-constexpr std::uint32_t kDataOffset = kFileHeaderBytes + kInfoHeaderBytes + kPaletteBytes;
+constexpr std::uint32_t kPixelsPerMetre = 2835;  // 72 dots per inch
 
 }  // namespace
 
@@ -19,31 +15,9 @@ std::vector<std::uint8_t> encodePreparedBitmap(const std::vector<std::uint8_t>& 
   const std::size_t rowBytes = (std::size_t{width} + 7) / 8 * 4;
   const std::size_t pixelBytes = rowBytes * height;
   std::vector<std::uint8_t> out;
-  out.reserve(kDataOffset + pixelBytes);
-  out.push_back('B');
-  out.push_back('M');
-  appendU32(out, static_cast<std::uint32_t>(kDataOffset + pixelBytes));
-  appendU32(out, 0);  // the two hotspot fields
-  appendU32(out, kDataOffset);
-
-  appendU32(out, kInfoHeaderBytes);
-  appendU32(out, width);
-  appendU32(out, height);  // positive: rows bottom first
-  appendU16(out, 1);       // planes
-  appendU16(out, 4);       // bits per pixel
-  appendU32(out, 0);       // no compression
-  appendU32(out, static_cast<std::uint32_t>(pixelBytes));
-  appendU32(out, 2835);  // 72 dots per inch, both ways
-  appendU32(out, 2835);
-  appendU32(out, 16);  // colours used
-  appendU32(out, 0);   // all colours important
-
-  for (const Bgr& colour : ReferencePalette) {
-    out.push_back(colour.blue);
-    out.push_back(colour.green);
-    out.push_back(colour.red);
-    out.push_back(0);
-  }
+  out.reserve(kPaletteBitmapDataOffset + pixelBytes);
+  appendPaletteBitmapHead(out, width, height, static_cast<std::uint32_t>(pixelBytes),
+                          kPixelsPerMetre);
 
   for (std::uint32_t line = height; line-- > 0;) {
     const std::uint8_t* row = indices.data() + std::size_t{line} * width;

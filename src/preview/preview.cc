@@ -10,8 +10,7 @@
 #include <new>
 #include <system_error>
 
-#include "bitmap/reference_palette.h"
-#include "byte_order.h"
+#include "bitmap/palette_bitmap.h"
 #include "file_handle.h"
 #include "preview/boot_logo_reader.h"
 #include "preview/makelogo_reader.h"
@@ -21,12 +20,8 @@
 
 namespace {
 
-constexpr std::size_t kFileHeaderBytes = 14;
-constexpr std::size_t kInfoHeaderBytes = 40;
-constexpr std::size_t kPaletteBytes = 16 * 4;
 constexpr std::size_t kRowBytes = kScreenWidth / 2;  // two pixels a byte, already a multiple of 4
 constexpr std::size_t kPixelBytes = kRowBytes * kScreenLines;
-constexpr std::size_t kDataOffset = kFileHeaderBytes + kInfoHeaderBytes + kPaletteBytes;
 
 // Bit 7 - j of a plane byte moved to bit 28 - 4 j: each pixel's bit at the foot of its nibble.
 constexpr std::array<std::uint32_t, 256> makeNibbleSpread() {
@@ -149,31 +144,10 @@ int usageError(const std::string& why) {
 
 std::vector<std::uint8_t> renderPreview(const LogoPlanes& planes) {
   std::vector<std::uint8_t> out;
-  out.reserve(kDataOffset + kPixelBytes);
-  out.push_back('B');
-  out.push_back('M');
-  appendU32(out, static_cast<std::uint32_t>(kDataOffset + kPixelBytes));
-  appendU32(out, 0);  // the two hotspot fields
-  appendU32(out, static_cast<std::uint32_t>(kDataOffset));
-
-  appendU32(out, kInfoHeaderBytes);
-  appendU32(out, kScreenWidth);
-  appendU32(out, kScreenLines);  // positive: rows bottom first
-  appendU16(out, 1);             // planes
-  appendU16(out, 4);             // bits per pixel
-  appendU32(out, 0);             // no compression
-  appendU32(out, static_cast<std::uint32_t>(kPixelBytes));
-  appendU32(out, 0);   // horizontal resolution
-  appendU32(out, 0);   // vertical resolution
-  appendU32(out, 16);  // colours used
-  appendU32(out, 0);   // all colours important
-
-  for (const Bgr& colour : ReferencePalette) {
-    out.push_back(colour.blue);
-    out.push_back(colour.green);
-    out.push_back(colour.red);
-    out.push_back(0);
-  }
+  out.reserve(kPaletteBitmapDataOffset + kPixelBytes);
+  // No resolution: the boot screen's pixels are not square.
+  appendPaletteBitmapHead(out, kScreenWidth, kScreenLines, static_cast<std::uint32_t>(kPixelBytes),
+                          0);
 
   for (std::size_t line = kScreenLines; line-- > 0;) {
     const std::size_t first = line * (kScreenWidth / 8);
