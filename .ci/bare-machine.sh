@@ -20,6 +20,8 @@ test_command=$(quick_start test)
 [ -n "$build_command" ] && [ -n "$test_command" ] || { echo "README has no Quick start" >&2; exit 1; }
 
 root=$(mktemp -d /var/tmp/tarnwick-bare.XXXXXX)
+# mktemp makes it private, but it becomes "/" for every user of the system inside.
+chmod 755 "$root"
 log="$root.log"
 mounts=()
 cleanup() {

@@ -398,6 +398,13 @@ TEST(Tarnwick, OutputsThatMayNotBeReplacedAreLeftAlone) {
        std::errc::operation_not_permitted,
        true},
   };
+  if (root) {
+    // A build inside a private directory (root's home, say) is out of nobody's reach.
+    const ProgramResult probe =
+        runProgram("/usr/bin/setpriv",
+                   {"--reuid=65534", "--regid=65534", "--clear-groups", TARNWICK_BINARY}, ".");
+    if (probe.status != 0) GTEST_SKIP() << "the user nobody cannot run " << TARNWICK_BINARY;
+  }
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     if (c.sticky && !root) continue;  // making another user's file takes root
