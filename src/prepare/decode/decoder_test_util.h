@@ -60,7 +60,7 @@ Bytes makePng(const PngSpec& spec);
 struct JpegSpec {
   std::uint32_t width = 1;
   std::uint32_t height = 1;
-  int components = 3;  // 1 grey, 3 RGB, 4 CMYK (stored inverted, as Adobe's files are)
+  int components = 3;  // 1 grey, 3 RGB, 4 CMYK (stored inverted, as files with an APP14 marker are)
   bool ycck = false;
   bool progressive = false;
   Bytes samples;

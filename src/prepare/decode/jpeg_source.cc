@@ -220,7 +220,7 @@ bool JpegDecoder::readScanline(std::uint8_t* rgba) {
       rgba[3] = 255;
     }
   } else if (info_.out_color_space == JCS_CMYK) {
-    // Adobe's files store the inks inverted: 255 means no ink.
+    // Files with an APP14 marker store the inks inverted: 255 means no ink.
     const bool inverted = info_.saw_Adobe_marker;
     for (std::uint32_t x = 0; x < width; ++x, rgba += 4, in += 4) {
       const unsigned k = inverted ? in[3] : 255u - in[3];

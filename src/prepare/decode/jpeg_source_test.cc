@@ -26,8 +26,8 @@ JpegSpec blocks(int components) {
       } else if (components == 3) {
         spec.samples.insert(spec.samples.end(), rgb, rgb + 3);
       } else {
-        // CMYK with no black ink, inverted as Adobe's files store it: the stored value is the
-        // colour's own red, green and blue.
+        // CMYK with no black ink, inverted as files with an APP14 marker store it: the stored value
+        // is the colour's own red, green and blue.
         spec.samples.insert(spec.samples.end(), rgb, rgb + 3);
         spec.samples.push_back(255);
       }
@@ -70,9 +70,9 @@ TEST_P(JpegKinds, DecodeToTheirColours) {
 }
 
 const JpegKind kJpegKinds[] = {
-    {"Baseline", 3, false, false},  {"Progressive", 3, false, true},
-    {"Grey", 1, false, false},      {"GreyProgressive", 1, false, true},
-    {"AdobeCmyk", 4, false, false}, {"AdobeYcck", 4, true, false},
+    {"Baseline", 3, false, false},     {"Progressive", 3, false, true},
+    {"Grey", 1, false, false},         {"GreyProgressive", 1, false, true},
+    {"InvertedCmyk", 4, false, false}, {"InvertedYcck", 4, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegKinds, testing::ValuesIn(kJpegKinds),
                          [](const testing::TestParamInfo<JpegKind>& info) {
