@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "path_names.h"
 #include "prepare/picture_source.h"
 #include "prepare/prepare.h"
 #include "prepare/read_ahead.h"
@@ -161,14 +162,7 @@ int prepare(const std::string& input, const std::string& output, const PrepareOp
 }  // namespace
 
 std::string defaultPreparedName(const std::string& input) {
-  std::size_t start = input.find_last_of("/\\");
-  start = start == std::string::npos ? 0 : start + 1;
-  // A drive in front of a name without directory, as in c:photo.jpg.
-  if (start == 0 && input.size() >= 2 && input[1] == ':' &&
-      std::isalpha(static_cast<unsigned char>(input[0])) != 0) {
-    start = 2;
-  }
-  std::string base = input.substr(start);
+  std::string base = nameWithoutDirectory(input);
   const std::size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.erase(dot);
   return base + "-prepared.bmp";

@@ -12,6 +12,7 @@
 
 #include "bitmap/palette_bitmap.h"
 #include "file_handle.h"
+#include "path_names.h"
 #include "preview/boot_logo_reader.h"
 #include "preview/makelogo_reader.h"
 #include "tarnwick_version.h"
@@ -176,14 +177,7 @@ PreviewInput previewInputKind(const std::string& name) {
 }
 
 std::string defaultPreviewName(const std::string& input) {
-  std::size_t start = input.find_last_of("/\\");
-  start = start == std::string::npos ? 0 : start + 1;
-  // A drive in front of a name without directory, as in c:logo.lgo.
-  if (start == 0 && input.size() >= 2 && input[1] == ':' &&
-      std::isalpha(static_cast<unsigned char>(input[0])) != 0) {
-    start = 2;
-  }
-  std::string base = input.substr(start);
+  std::string base = nameWithoutDirectory(input);
   const std::size_t dot = base.rfind('.');
   if (dot != std::string::npos) base.erase(dot);
   return base + "-preview.bmp";
