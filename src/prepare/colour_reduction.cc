@@ -92,34 +92,6 @@ const Palette& palette() {
   return p;
 }
 
-std::size_t pixelCount(const RgbImage& image) {
-  return std::size_t{image.width} * image.height;
-}
-
-// The index of each pixel when every pixel is exactly a palette colour; empty otherwise.
-std::vector<std::uint8_t> exactIndices(const RgbImage& image) {
-  std::vector<std::uint8_t> indices(pixelCount(image));
-  for (std::size_t p = 0; p < indices.size(); ++p) {
-    const std::uint8_t* c = &image.rgb[3 * p];
-    const auto same = [c](const Bgr& r) {
-      return r.red == c[0] && r.green == c[1] && r.blue == c[2];
-    };
-    const auto found = std::find_if(ReferencePalette.begin(), ReferencePalette.end(), same);
-    if (found == ReferencePalette.end()) return {};
-    indices[p] = static_cast<std::uint8_t>(found - ReferencePalette.begin());
-  }
-  return indices;
-}
-
-std::vector<std::uint8_t> nearestIndices(const RgbImage& image) {
-  std::vector<std::uint8_t> indices(pixelCount(image));
-  for (std::size_t p = 0; p < indices.size(); ++p) {
-    const std::uint8_t* c = &image.rgb[3 * p];
-    indices[p] = nearestColour(Bgr{c[2], c[1], c[0]});
-  }
-  return indices;
-}
-
 // The first of the smallest of sixteen values.
 int firstSmallest(const float* values) {
   int best = 0;
@@ -171,40 +143,45 @@ int nearestLinear(const float* target) {
   return best;
 }
 
-// Serpentine Floyd-Steinberg in linear light. Every colour lies inside the palette's hull (it
-// holds black, white and the six full primaries and secondaries), so the error stays bounded.
-std::vector<std::uint8_t> diffuse(const std::vector<float>& linear, std::size_t width,
-                                  std::size_t height) {
-  const Palette& pal = palette();
-  const std::size_t stride = 3 * (width + 2);  // a pixel of margin at either end
-  std::vector<float> current(stride, 0.0f), next(stride, 0.0f);
-  std::vector<std::uint8_t> indices(width * height);
-  for (std::size_t y = 0; y < height; ++y) {
+// Serpentine Floyd-Steinberg in linear light, a row at a time. Every colour lies inside the
+// palette's hull (it holds black, white and the six full primaries and secondaries), so the error
+// stays bounded.
+class Diffuser {
+ public:
+  explicit Diffuser(std::size_t width)
+      : width_(width), current_(3 * (width + 2), 0.0f), next_(3 * (width + 2), 0.0f) {}
+
+  // Row y of the picture in linear light into its colour indices; rows in order from the top.
+  void row(std::size_t y, const float* linear, std::uint8_t* indices) {
+    const Palette& pal = palette();
     const bool reverse = (y & 1) != 0;
     const long step = reverse ? -3 : 3;
     // The share for the next pixel along the row stays in registers: each pixel waits on it.
     float ahead[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < width; ++i) {
-      const std::size_t x = reverse ? width - 1 - i : i;
-      const std::size_t at = 3 * (x + 1);
+    for (std::size_t i = 0; i < width_; ++i) {
+      const std::size_t x = reverse ? width_ - 1 - i : i;
+      const std::size_t at = 3 * (x + 1);  // a pixel of margin at either end
       float target[3];
       for (std::size_t k = 0; k < 3; ++k)
-        target[k] = linear[3 * (y * width + x) + k] + (current[at + k] + ahead[k]);
+        target[k] = linear[3 * x + k] + (current_[at + k] + ahead[k]);
       const int chosen = nearestLinear(target);
-      indices[y * width + x] = static_cast<std::uint8_t>(chosen);
+      indices[x] = static_cast<std::uint8_t>(chosen);
       for (std::size_t k = 0; k < 3; ++k) {
         const float e = (target[k] - pal.linear[chosen][k]) / 16;
         ahead[k] = 7 * e;
-        next[static_cast<std::size_t>(static_cast<long>(at + k) - step)] += 3 * e;
-        next[at + k] += 5 * e;
-        next[static_cast<std::size_t>(static_cast<long>(at + k) + step)] += e;
+        next_[static_cast<std::size_t>(static_cast<long>(at + k) - step)] += 3 * e;
+        next_[at + k] += 5 * e;
+        next_[static_cast<std::size_t>(static_cast<long>(at + k) + step)] += e;
       }
     }
-    current.swap(next);
-    std::fill(next.begin(), next.end(), 0.0f);
+    current_.swap(next_);
+    std::fill(next_.begin(), next_.end(), 0.0f);
   }
-  return indices;
-}
+
+ private:
+  std::size_t width_;
+  std::vector<float> current_, next_;
+};
 
 // How far a Gaussian of the given deviation is sampled: three deviations, at least one pixel.
 constexpr int reachOf(double sigma) {
@@ -300,18 +277,28 @@ Quad pullAt(const Quad* above, const Quad* below, const Quad& n, const float* in
 // Direct binary search on the eye-filtered error. The filtered error is kept as its correlation
 // with the filter's autocorrelation, so trying a colour costs three products. The broad part
 // changes slowly and is kept on a coarse grid, read back by bilinear interpolation.
+//
+// Rows are taken in as the diffusion finishes them, and each stage runs as far as the rows in
+// allow, so that the work overlaps with whatever delivers the picture. A move reads and changes
+// the correlations only within a fixed reach of its pixel, so two stages kept that far apart
+// do exactly what they would one after the other: the result does not depend on the schedule.
 class Refiner {
  public:
-  // Takes over the picture in linear light, three floats a pixel and one more at the end.
-  Refiner(std::vector<float> linear, std::size_t width, std::size_t height,
+  // `input` is the picture in linear light, three floats a pixel and one more at the end; each
+  // row is turned into the opponent channels in place when taken in.
+  Refiner(std::vector<float>& input, std::size_t width, std::size_t height,
           std::vector<std::uint8_t>& indices)
       : width_(width),
         height_(height),
+        input_(input),
         indices_(indices),
         gridColumns_((width + kBroadGridStep - 1) / kBroadGridStep + 1),
         gridRows_((height + kBroadGridStep - 1) / kBroadGridStep + 1),
         gridStride_(gridColumns_ + 2 * kBroadTaps),
-        narrowStride_(width + 2 * kNarrowReach) {
+        narrowStride_(width + 2 * kNarrowReach),
+        luma_(gaussian(kLumaBlur * kRoot2)),
+        chroma_(gaussian(kChromaBlur * kRoot2)),
+        broad_(gaussian(kBroadBlur * kRoot2)) {
     const Palette& pal = palette();
     for (int i = 0; i < kColours; ++i) {
       colour_[i] = {{pal.opponent[i].v[0], pal.opponent[i].v[1], pal.opponent[i].v[2], 0}};
@@ -331,46 +318,111 @@ class Refiner {
       // the weighted norm (Cauchy-Schwarz). Below this pull no move can pay, rounding included.
       m.noMoveBelow = 0.9f * cheapest;
     }
-    initialise(std::move(linear));
+    narrow_.assign(narrowStride_ * (height_ + 2 * kNarrowReach), Quad{});
+    grid_.assign(gridStride_ * (gridRows_ + 2 * kBroadTaps), Quad{});
+    for (int d = -kNarrowReach; d <= kNarrowReach; ++d) {
+      const float l = tap(luma_, d), c = tap(chroma_, d);
+      narrowTaps_[static_cast<std::size_t>(d + kNarrowReach)] = {{l, c, c, 0}};
+    }
+    // The broad autocorrelation at each node offset from a pixel, by the pixel's phase on the grid.
+    for (int phase = 0; phase < kStep; ++phase) {
+      std::array<float, kBroadTaps>& w = broadTaps_[static_cast<std::size_t>(phase)];
+      w.fill(0);
+      const int first = -((kBroadReach - phase) / kStep);
+      for (int offset = first; offset * kStep - phase <= kBroadReach; ++offset) {
+        w[static_cast<std::size_t>(offset - first)] = tap(broad_, offset * kStep - phase);
+      }
+      broadFirst_[static_cast<std::size_t>(phase)] = first;
+    }
+    const long reach = static_cast<long>(broad_.size() / 2);
+    line_.assign(width_ + 2 * static_cast<std::size_t>(reach), 0.0f);
+    phaseLength_ = line_.size() / kBroadGridStep + 1;
+    phases_.assign(kBroadGridStep * phaseLength_, 0.0f);
+    for (std::size_t k = 0; k < 3; ++k) {
+      ring_[k].assign(kRing * width_, 0.0f);
+      across_[k].assign(gridColumns_ * height_, 0.0f);
+    }
+    sum_.assign(std::max(width_, gridColumns_), 0.0f);
   }
 
-  // One sweep over the picture; the number of pixels changed.
-  std::size_t sweep() {
-    std::size_t changed = 0;
-    for (std::size_t y = 0; y < height_; ++y) {
-      const std::size_t gy = y / kBroadGridStep;
-      const float fy = static_cast<float>(y - gy * kBroadGridStep) / kBroadGridStep;
-      const Quad* top = gridRow(static_cast<long>(gy));
-      const Quad* bottom = gridRow(static_cast<long>(gy) + 1);
-      const Quad* narrow = narrowRow(static_cast<long>(y));
-      const float* input = &input_[3 * y * width_];
-      std::uint8_t* index = &indices_[y * width_];
-      for (std::size_t x = 0; x < width_; ++x) {
-        const std::size_t gx = x / kBroadGridStep;
-        const float fx = static_cast<float>(x - gx * kBroadGridStep) / kBroadGridStep;
-        const int current = index[x];
-        // The pull on this pixel: how the error changes with its colour, channel by channel.
-        const Quad pull =
-            pullAt(top + gx, bottom + gx, narrow[x], input + 3 * x, colour_[current], fx, fy);
-        const float* u = pull.v;
-        const Moves& m = moves_[current];
-        const float size = u[0] * u[0] * kInverseWeight[0] + u[1] * u[1] * kInverseWeight[1] +
-                           u[2] * u[2] * kInverseWeight[2];
-        if (size < m.noMoveBelow) continue;
-        float gains[kColours];
-        for (int j = 0; j < kColours; ++j) {
-          gains[j] = m.self[j] + m.step[0][j] * u[0] + m.step[1][j] * u[1] + m.step[2][j] * u[2];
+  // Takes in the next row of the diffusion's result, rows in order from the top.
+  void takeRow() {
+    const std::size_t y = rowsIn_++;
+    float* in = &input_[3 * y * width_];
+    for (std::size_t x = 0; x < width_; ++x) {
+      const Vec3 o = toOpponent(&in[3 * x]);
+      std::copy(o.v, o.v + 3, &in[3 * x]);
+    }
+    blurAcross(y);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const long done = static_cast<long>(y) - reachOf(k);
+      if (done >= 0) blurDown(k, done);
+    }
+    if (rowsIn_ == height_) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        for (long done = std::max(0L, static_cast<long>(height_) - reachOf(k));
+             done < static_cast<long>(height_); ++done) {
+          blurDown(k, done);
         }
-        // Staying costs nothing, so most pixels stop at the first test.
-        if (!anyBelowZero(gains)) continue;
-        const int best = firstSmallest(gains);
-        apply(x, y, {{m.step[0][best], m.step[1][best], m.step[2][best], 0}});
-        index[x] = static_cast<std::uint8_t>(best);
-        ++changed;
       }
+    }
+    blurGridRows();
+  }
+
+  // The rows from the top that the first sweep may go over now: those whose moves reach only
+  // correlations already set up.
+  std::size_t sweepableRows() const {
+    if (rowsIn_ == height_) return height_;
+    // Rows are set up in the narrow correlation once the rows its reach needs are in.
+    const long byNarrow = static_cast<long>(rowsIn_) - 2 * kNarrowReach;
+    const long byGrid = kStep * (static_cast<long>(gridReady_) - kGridAfter);
+    return static_cast<std::size_t>(std::clamp(std::min(byNarrow, byGrid), 0L,
+                                               static_cast<long>(height_)));
+  }
+
+  // One row of a sweep; the number of pixels changed.
+  std::size_t sweepRow(std::size_t y) {
+    std::size_t changed = 0;
+    const std::size_t gy = y / kBroadGridStep;
+    const float fy = static_cast<float>(y - gy * kBroadGridStep) / kBroadGridStep;
+    const Quad* top = gridRow(static_cast<long>(gy));
+    const Quad* bottom = gridRow(static_cast<long>(gy) + 1);
+    const Quad* narrow = narrowRow(static_cast<long>(y));
+    const float* input = &input_[3 * y * width_];
+    std::uint8_t* index = &indices_[y * width_];
+    for (std::size_t x = 0; x < width_; ++x) {
+      const std::size_t gx = x / kBroadGridStep;
+      const float fx = static_cast<float>(x - gx * kBroadGridStep) / kBroadGridStep;
+      const int current = index[x];
+      // The pull on this pixel: how the error changes with its colour, channel by channel.
+      const Quad pull =
+          pullAt(top + gx, bottom + gx, narrow[x], input + 3 * x, colour_[current], fx, fy);
+      const float* u = pull.v;
+      const Moves& m = moves_[current];
+      const float size = u[0] * u[0] * kInverseWeight[0] + u[1] * u[1] * kInverseWeight[1] +
+                         u[2] * u[2] * kInverseWeight[2];
+      if (size < m.noMoveBelow) continue;
+      float gains[kColours];
+      for (int j = 0; j < kColours; ++j) {
+        gains[j] = m.self[j] + m.step[0][j] * u[0] + m.step[1][j] * u[1] + m.step[2][j] * u[2];
+      }
+      // Staying costs nothing, so most pixels stop at the first test.
+      if (!anyBelowZero(gains)) continue;
+      const int best = firstSmallest(gains);
+      apply(x, y, {{m.step[0][best], m.step[1][best], m.step[2][best], 0}});
+      index[x] = static_cast<std::uint8_t>(best);
+      ++changed;
     }
     return changed;
   }
+
+  // The grid rows a move at grid row gy changes reach down to gy + kGridAfter (and up to
+  // gy - kBroadReach / kStep).
+  static constexpr int kGridAfter = kBroadTaps - 1 - (kBroadReach - (kStep - 1)) / kStep;
+  // How many rows one sweep must stay ahead of the next: moves further apart than this neither
+  // read nor change the same correlations.
+  static constexpr std::size_t kSweepLead = static_cast<std::size_t>(
+      std::max(kStep * (kGridAfter + kBroadReach / kStep + 1), 2 * kNarrowReach + 1));
 
  private:
   static constexpr float kTotalWeight[3] = {
@@ -380,6 +432,7 @@ class Refiner {
   };
   static constexpr float kInverseWeight[3] = {1 / kTotalWeight[0], 1 / kTotalWeight[1],
                                               1 / kTotalWeight[2]};
+  static constexpr std::size_t kRing = 2 * kNarrowReach + 1;
 
   Quad* narrowRow(long y) {
     return &narrow_[static_cast<std::size_t>(y + kNarrowReach) * narrowStride_ + kNarrowReach];
@@ -387,149 +440,113 @@ class Refiner {
   Quad* gridRow(long gy) {
     return &grid_[static_cast<std::size_t>(gy + kBroadTaps) * gridStride_ + kBroadTaps];
   }
-
-  void initialise(std::vector<float> linear) {
-    // The input in the opponent channels, in place: a picture's worth of memory less to touch.
-    input_ = std::move(linear);
-    for (std::size_t p = 0; p < width_ * height_; ++p) {
-      const Vec3 in = toOpponent(&input_[3 * p]);
-      std::copy(in.v, in.v + 3, &input_[3 * p]);
-    }
-    narrow_.assign(narrowStride_ * (height_ + 2 * kNarrowReach), Quad{});
-    grid_.assign(gridStride_ * (gridRows_ + 2 * kBroadTaps), Quad{});
-    const std::vector<float> luma = gaussian(kLumaBlur * kRoot2);
-    const std::vector<float> chroma = gaussian(kChromaBlur * kRoot2);
-    const std::vector<float> broad = gaussian(kBroadBlur * kRoot2);
-    for (int d = -kNarrowReach; d <= kNarrowReach; ++d) {
-      const float l = tap(luma, d), c = tap(chroma, d);
-      narrowTaps_[static_cast<std::size_t>(d + kNarrowReach)] = {{l, c, c, 0}};
-    }
-    blurErrors(luma, chroma, broad);
-    // The broad autocorrelation at each node offset from a pixel, by the pixel's phase on the grid.
-    for (int phase = 0; phase < kStep; ++phase) {
-      std::array<float, kBroadTaps>& w = broadTaps_[static_cast<std::size_t>(phase)];
-      w.fill(0);
-      const int first = -((kBroadReach - phase) / kStep);
-      for (int offset = first; offset * kStep - phase <= kBroadReach; ++offset) {
-        w[static_cast<std::size_t>(offset - first)] = tap(broad, offset * kStep - phase);
-      }
-      broadFirst_[static_cast<std::size_t>(phase)] = first;
-    }
+  float* ringRow(std::size_t k, long y) {
+    return &ring_[k][static_cast<std::size_t>(y) % kRing * width_];
   }
+  const std::vector<float>& narrowOf(std::size_t k) const { return k == 0 ? luma_ : chroma_; }
+  long reachOf(std::size_t k) const { return static_cast<long>(narrowOf(k).size() / 2); }
 
   static float tap(const std::vector<float>& g, int offset) {
     const int r = static_cast<int>(g.size() / 2);
     return offset < -r || offset > r ? 0.0f : g[static_cast<std::size_t>(offset + r)];
   }
 
-  // The starting error, blurred narrowly at every pixel and broadly at the grid's nodes (nodes
-  // past the picture's end taking its last pixel), a channel at a time.
-  void blurErrors(const std::vector<float>& luma, const std::vector<float>& chroma,
-                  const std::vector<float>& broad) {
-    const long reach = static_cast<long>(broad.size() / 2);
+  // The starting error of row y, channel by channel: blurred narrowly across into the ring, and
+  // broadly across at the grid's columns (nodes past the picture's end taking its last pixel).
+  void blurAcross(std::size_t y) {
+    const long reach = static_cast<long>(broad_.size() / 2);
     const std::size_t columns = gridColumns_;
-    std::vector<float> line(width_ + 2 * static_cast<std::size_t>(reach), 0.0f);
-    // The line split by position modulo the grid step, so that reading every step-th value of
-    // it is reading one of these straight through.
-    const std::size_t phaseLength = line.size() / kBroadGridStep + 1;
-    std::vector<float> phases(kBroadGridStep * phaseLength, 0.0f);
-    // The rows blurred across, each kept only while the blur down the columns needs it.
-    constexpr std::size_t kRing = 2 * kNarrowReach + 1;
-    std::vector<float> ring(kRing * width_), across(columns * height_);
-    const auto ringRow = [&ring, this](long y) {
-      return &ring[static_cast<std::size_t>(y) % kRing * width_];
-    };
-    std::vector<float> sum(std::max(width_, columns));
     // Nodes up to here lie inside the picture; the rest take its last pixel.
     const std::size_t inside = (width_ - 1) / kBroadGridStep + 1;
-    float* error = &line[static_cast<std::size_t>(reach)];
+    float* error = &line_[static_cast<std::size_t>(reach)];
     for (std::size_t k = 0; k < 3; ++k) {
-      const std::vector<float>& narrow = k == 0 ? luma : chroma;
-      const long r = static_cast<long>(narrow.size() / 2);
-      for (long ry = 0; ry < static_cast<long>(height_) + r; ++ry) {
-        const long done = ry - r;  // the row whose blur down the columns can now be summed
-        if (ry >= static_cast<long>(height_)) {
-          if (done >= 0) blurDown(k, done, narrow, ringRow, sum);
-          continue;
-        }
-        const std::size_t y = static_cast<std::size_t>(ry);
-        for (std::size_t x = 0; x < width_; ++x) {
-          const std::size_t p = y * width_ + x;
-          error[x] = colour_[indices_[p]].v[k] - input_[3 * p + k];
-        }
-        if (k == 0) {
-          correlateRow<kLumaReach>(error, narrow.data(), ringRow(ry), width_);
-        } else {
-          correlateRow<kChromaReach>(error, narrow.data(), ringRow(ry), width_);
-        }
-        for (std::size_t i = 0; i < line.size(); ++i) {
-          phases[(i % kBroadGridStep) * phaseLength + i / kBroadGridStep] = line[i];
-        }
-        float* node = &across[y * columns];
-        for (long d = -reach; d <= reach; ++d) {
-          const float w = broad[static_cast<std::size_t>(d + reach)];
-          const std::size_t t = static_cast<std::size_t>(reach + d);
-          const float* src = &phases[(t % kBroadGridStep) * phaseLength + t / kBroadGridStep];
-          if (d == -reach) {
-            for (std::size_t gx = 0; gx < inside; ++gx) node[gx] = w * src[gx];
-          } else {
-            for (std::size_t gx = 0; gx < inside; ++gx) node[gx] += w * src[gx];
-          }
-        }
-        for (std::size_t gx = inside; gx < columns; ++gx) {
-          float sumAtEnd = 0;
-          for (long d = -reach; d <= reach; ++d) {
-            sumAtEnd += broad[static_cast<std::size_t>(d + reach)] *
-                        error[static_cast<long>(width_) - 1 + d];
-          }
-          node[gx] = sumAtEnd;
-        }
-        if (done >= 0) blurDown(k, done, narrow, ringRow, sum);
+      for (std::size_t x = 0; x < width_; ++x) {
+        const std::size_t p = y * width_ + x;
+        error[x] = colour_[indices_[p]].v[k] - input_[3 * p + k];
       }
-      for (std::size_t gy = 0; gy < gridRows_; ++gy) {
-        const long y = static_cast<long>(std::min(gy * kBroadGridStep, height_ - 1));
-        std::fill(sum.begin(), sum.begin() + static_cast<long>(columns), 0.0f);
-        for (long d = -reach; d <= reach; ++d) {
-          const long from = y + d;
-          if (from < 0 || from >= static_cast<long>(height_)) continue;
-          const float w = broad[static_cast<std::size_t>(d + reach)];
-          const float* src = &across[static_cast<std::size_t>(from) * columns];
-          for (std::size_t gx = 0; gx < columns; ++gx) sum[gx] += w * src[gx];
+      if (k == 0) {
+        correlateRow<kLumaReach>(error, luma_.data(), ringRow(k, static_cast<long>(y)), width_);
+      } else {
+        correlateRow<kChromaReach>(error, chroma_.data(), ringRow(k, static_cast<long>(y)),
+                                   width_);
+      }
+      // The line split by position modulo the grid step, so that reading every step-th value
+      // of it is reading one of these straight through.
+      for (std::size_t i = 0; i < line_.size(); ++i) {
+        phases_[(i % kBroadGridStep) * phaseLength_ + i / kBroadGridStep] = line_[i];
+      }
+      float* node = &across_[k][y * columns];
+      for (long d = -reach; d <= reach; ++d) {
+        const float w = broad_[static_cast<std::size_t>(d + reach)];
+        const std::size_t t = static_cast<std::size_t>(reach + d);
+        const float* src = &phases_[(t % kBroadGridStep) * phaseLength_ + t / kBroadGridStep];
+        if (d == -reach) {
+          for (std::size_t gx = 0; gx < inside; ++gx) node[gx] = w * src[gx];
+        } else {
+          for (std::size_t gx = 0; gx < inside; ++gx) node[gx] += w * src[gx];
         }
-        Quad* out = gridRow(static_cast<long>(gy));
-        for (std::size_t gx = 0; gx < columns; ++gx) out[gx].v[k] = sum[gx];
+      }
+      for (std::size_t gx = inside; gx < columns; ++gx) {
+        float sumAtEnd = 0;
+        for (long d = -reach; d <= reach; ++d) {
+          sumAtEnd +=
+              broad_[static_cast<std::size_t>(d + reach)] * error[static_cast<long>(width_) - 1 + d];
+        }
+        node[gx] = sumAtEnd;
       }
     }
   }
 
   // Row y of channel k blurred down the columns into the narrow correlation, from the rows
-  // blurred across that rowAt gives.
-  template <typename RowAt>
-  void blurDown(std::size_t k, long y, const std::vector<float>& narrow, const RowAt& rowAt,
-                std::vector<float>& sum) {
-    const long r = static_cast<long>(narrow.size() / 2);
+  // blurred across in the ring.
+  void blurDown(std::size_t k, long y) {
+    const std::vector<float>& narrow = narrowOf(k);
+    const long r = reachOf(k);
     Quad* out = narrowRow(y);
     const long top = y - r;
     if (top >= 0 && top + 2 * r < static_cast<long>(height_)) {
       std::array<const float*, 2 * kNarrowReach + 1> from{};
-      for (long i = 0; i <= 2 * r; ++i) from[static_cast<std::size_t>(i)] = rowAt(top + i);
+      for (long i = 0; i <= 2 * r; ++i) from[static_cast<std::size_t>(i)] = ringRow(k, top + i);
       if (k == 0) {
-        correlateColumns<kLumaReach>(from.data(), narrow.data(), sum.data(), width_);
+        correlateColumns<kLumaReach>(from.data(), narrow.data(), sum_.data(), width_);
       } else {
-        correlateColumns<kChromaReach>(from.data(), narrow.data(), sum.data(), width_);
+        correlateColumns<kChromaReach>(from.data(), narrow.data(), sum_.data(), width_);
       }
     } else {
       // Near the top and the bottom, rows past the edge count as zero.
-      std::fill(sum.begin(), sum.begin() + static_cast<long>(width_), 0.0f);
+      std::fill(sum_.begin(), sum_.begin() + static_cast<long>(width_), 0.0f);
       for (long d = -r; d <= r; ++d) {
         const long from = y + d;
         if (from < 0 || from >= static_cast<long>(height_)) continue;
         const float w = narrow[static_cast<std::size_t>(d + r)];
-        const float* src = rowAt(from);
-        for (std::size_t x = 0; x < width_; ++x) sum[x] += w * src[x];
+        const float* src = ringRow(k, from);
+        for (std::size_t x = 0; x < width_; ++x) sum_[x] += w * src[x];
       }
     }
-    for (std::size_t x = 0; x < width_; ++x) out[x].v[k] = sum[x];
+    for (std::size_t x = 0; x < width_; ++x) out[x].v[k] = sum_[x];
+  }
+
+  // The grid rows whose blur down the columns has all the rows it needs.
+  void blurGridRows() {
+    const long reach = static_cast<long>(broad_.size() / 2);
+    const std::size_t columns = gridColumns_;
+    for (; gridReady_ < gridRows_; ++gridReady_) {
+      const long y = static_cast<long>(std::min(gridReady_ * kBroadGridStep, height_ - 1));
+      const long needs = std::min(y + reach + 1, static_cast<long>(height_));
+      if (static_cast<long>(rowsIn_) < needs) break;
+      Quad* out = gridRow(static_cast<long>(gridReady_));
+      for (std::size_t k = 0; k < 3; ++k) {
+        std::fill(sum_.begin(), sum_.begin() + static_cast<long>(columns), 0.0f);
+        for (long d = -reach; d <= reach; ++d) {
+          const long from = y + d;
+          if (from < 0 || from >= static_cast<long>(height_)) continue;
+          const float w = broad_[static_cast<std::size_t>(d + reach)];
+          const float* src = &across_[k][static_cast<std::size_t>(from) * columns];
+          for (std::size_t gx = 0; gx < columns; ++gx) sum_[gx] += w * src[gx];
+        }
+        for (std::size_t gx = 0; gx < columns; ++gx) out[gx].v[k] = sum_[gx];
+      }
+    }
   }
 
   // The pixel at x, y changed by d: its correlations with both autocorrelations follow. Both
@@ -572,11 +589,20 @@ class Refiner {
   }
 
   std::size_t width_, height_;
+  std::vector<float>& input_;
   std::vector<std::uint8_t>& indices_;
   std::size_t gridColumns_, gridRows_, gridStride_, narrowStride_;
-  std::vector<float> input_;
+  const std::vector<float> luma_, chroma_, broad_;
+  std::size_t rowsIn_ = 0;     // rows taken in and blurred across
+  std::size_t gridReady_ = 0;  // grid rows from the top whose broad correlation is set up
   // The narrow correlation at every pixel and the broad one at every node, margins around both.
   std::vector<Quad> narrow_, grid_;
+  // The starting error's blur: each channel's rows blurred across, narrowly in a ring of the rows
+  // the blur down still needs and broadly at the grid's columns for every row; a row of error
+  // with margins, the same split by phase, and a row of sums.
+  std::array<std::vector<float>, 3> ring_, across_;
+  std::vector<float> line_, phases_, sum_;
+  std::size_t phaseLength_ = 0;
   Quad colour_[kColours]{};
   std::array<Quad, kNarrowTaps> narrowTaps_{};
   std::array<std::array<float, kBroadTaps>, kBroadGridStep> broadTaps_{};
@@ -591,22 +617,97 @@ class Refiner {
   Moves moves_[kColours]{};
 };
 
-std::vector<std::uint8_t> dither(const RgbImage& image) {
-  const auto& lin = linearTable();
-  std::vector<float> linear;
-  linear.reserve(image.rgb.size() + 1);
-  std::transform(image.rgb.begin(), image.rgb.end(), std::back_inserter(linear),
-                 [&lin](std::uint8_t v) { return lin[v]; });
-  linear.push_back(0);
-  std::vector<std::uint8_t> indices = diffuse(linear, image.width, image.height);
-  Refiner refiner(std::move(linear), image.width, image.height, indices);
-  for (int pass = 0; pass < kPasses; ++pass) {
-    if (refiner.sweep() == 0) break;
-  }
-  return indices;
+// The index of a pixel's colour when it is exactly a palette colour; -1 otherwise.
+int exactIndex(const std::uint8_t* c) {
+  const auto same = [c](const Bgr& r) {
+    return r.red == c[0] && r.green == c[1] && r.blue == c[2];
+  };
+  const auto found = std::find_if(ReferencePalette.begin(), ReferencePalette.end(), same);
+  return found == ReferencePalette.end() ? -1 : static_cast<int>(found - ReferencePalette.begin());
 }
 
 }  // namespace
+
+struct ColourReducer::State {
+  State(std::size_t w, std::size_t h, DitherMethod m, Schedule s)
+      : width(w), height(h), method(m), schedule(s), indices(w * h) {
+    if (method == DitherMethod::kNone) return;
+    exact.resize(w * h);
+    linear.resize(3 * w * h + 1, 0.0f);
+    diffuser = std::make_unique<Diffuser>(w);
+    refiner = std::make_unique<Refiner>(linear, w, h, indices);
+  }
+
+  void add(const std::uint8_t* rgb);
+  void advance();
+
+  std::size_t width, height;
+  DitherMethod method;
+  Schedule schedule;
+  std::size_t rowsIn = 0;
+  std::vector<std::uint8_t> indices;
+  // While every pixel so far is a palette colour, the picture may come back unchanged: the
+  // indices of those colours, and nothing else done yet.
+  bool allExact = true;
+  std::vector<std::uint8_t> exact;
+  std::vector<float> linear;  // the picture in linear light, and one float more
+  std::unique_ptr<Diffuser> diffuser;
+  std::unique_ptr<Refiner> refiner;
+  std::size_t diffused = 0;
+  std::array<std::size_t, kPasses> swept{};
+};
+
+void ColourReducer::State::add(const std::uint8_t* rgb) {
+  const std::size_t y = rowsIn++;
+  std::uint8_t* out = &indices[y * width];
+  if (method == DitherMethod::kNone) {
+    for (std::size_t x = 0; x < width; ++x, rgb += 3) out[x] = nearestColour(Bgr{rgb[2], rgb[1], rgb[0]});
+    return;
+  }
+  const auto& lin = linearTable();
+  float* row = &linear[3 * y * width];
+  for (std::size_t i = 0; i < 3 * width; ++i) row[i] = lin[rgb[i]];
+  for (std::size_t x = 0; allExact && x < width; ++x) {
+    const int i = exactIndex(rgb + 3 * x);
+    allExact = i >= 0;
+    exact[y * width + x] = static_cast<std::uint8_t>(i);
+  }
+  if (!allExact) exact = {};
+  if (schedule == Schedule::kAsRowsArrive || rowsIn == height) advance();
+}
+
+// Runs each stage as far as the rows in allow, in order; with every row in, each stage finishes
+// before the next begins.
+void ColourReducer::State::advance() {
+  if (allExact) return;
+  for (; diffused < rowsIn; ++diffused) {
+    diffuser->row(diffused, &linear[3 * diffused * width], &indices[diffused * width]);
+    refiner->takeRow();
+  }
+  std::size_t ready = refiner->sweepableRows();
+  for (std::size_t& done : swept) {
+    while (done < ready) refiner->sweepRow(done++);
+    // A sweep that changed nothing leaves the next nothing to change either, so the sweeps all
+    // run: the count cannot be known before the end of the sweep.
+    ready = done == height ? height : done - std::min(done, Refiner::kSweepLead);
+  }
+}
+
+ColourReducer::ColourReducer(std::uint32_t width, std::uint32_t height, DitherMethod method,
+                             Schedule schedule)
+    : state_(std::make_unique<State>(width, height, method, schedule)) {}
+
+ColourReducer::~ColourReducer() = default;
+
+void ColourReducer::addRow(const std::uint8_t* rgb) {
+  if (state_->rowsIn < state_->height) state_->add(rgb);
+}
+
+std::vector<std::uint8_t> ColourReducer::finish() {
+  State& s = *state_;
+  if (s.method != DitherMethod::kNone && s.allExact) return std::move(s.exact);
+  return std::move(s.indices);
+}
 
 bool parseDitherMethod(const std::string& name, DitherMethod& method) {
   if (name == "none") {
@@ -624,9 +725,7 @@ const char* ditherMethodName(DitherMethod method) {
 }
 
 std::vector<std::uint8_t> reduceColours(const RgbImage& image, DitherMethod method) {
-  if (method == DitherMethod::kNone) return nearestIndices(image);
-  // Diffusion would leave these alone too, up to rounding; this makes it certain.
-  std::vector<std::uint8_t> exact = exactIndices(image);
-  if (!exact.empty() || pixelCount(image) == 0) return exact;
-  return dither(image);
+  ColourReducer reducer(image.width, image.height, method, ColourReducer::Schedule::kAtTheEnd);
+  for (std::size_t y = 0; y < image.height; ++y) reducer.addRow(&image.rgb[3 * y * image.width]);
+  return reducer.finish();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,3 +20,24 @@ const char* ditherMethodName(DitherMethod method);
 // One colour index (0 to 15, ReferencePalette's order) per pixel, row 0 on top. A picture whose
 // colours are all among the 16 comes back unchanged whatever the method.
 std::vector<std::uint8_t> reduceColours(const RgbImage& image, DitherMethod method);
+
+// The same a row at a time, as the rows arrive, so that the work overlaps with whatever delivers
+// them. The result does not depend on the schedule.
+class ColourReducer {
+ public:
+  enum class Schedule {
+    kAsRowsArrive,  // each stage runs as far as the rows in allow, after every row
+    kAtTheEnd,      // nothing before the last row; then each stage in turn over the whole picture
+  };
+  ColourReducer(std::uint32_t width, std::uint32_t height, DitherMethod method,
+                Schedule schedule = Schedule::kAsRowsArrive);
+  ~ColourReducer();
+  ColourReducer(const ColourReducer&) = delete;
+  ColourReducer& operator=(const ColourReducer&) = delete;
+  void addRow(const std::uint8_t* rgb);  // width pixels of red, green, blue; top row first
+  std::vector<std::uint8_t> finish();    // as reduceColours, once every row has been added
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};

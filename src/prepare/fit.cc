@@ -238,6 +238,15 @@ void PictureFitter::addRow(const std::uint8_t* rgba) {
   }
 }
 
+std::uint32_t PictureFitter::finishedRows() const {
+  const State& s = *state_;
+  return s.copy ? s.nextRow : s.firstLiveOutputRow;
+}
+
+const std::uint8_t* PictureFitter::finishedRow(std::uint32_t y) const {
+  return &state_->image.rgb[std::size_t{y} * state_->width * 3];
+}
+
 RgbImage PictureFitter::finish() {
   State& s = *state_;
   if (!s.copy) {

@@ -33,7 +33,11 @@ class PictureFitter {
   PictureFitter(const PictureFitter&) = delete;
   PictureFitter& operator=(const PictureFitter&) = delete;
   void addRow(const std::uint8_t* rgba);  // sourceWidth pixels, top row first
-  RgbImage finish();                      // once every source row has been added
+  // The rows of the fitted picture finished so far, from the top, which no later source row
+  // changes: each fittedWidth pixels of red, green, blue. Valid until finish().
+  std::uint32_t finishedRows() const;
+  const std::uint8_t* finishedRow(std::uint32_t y) const;
+  RgbImage finish();  // once every source row has been added
 
  private:
   struct State;

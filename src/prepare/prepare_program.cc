@@ -1,5 +1,6 @@
 #include "prepare/prepare_program.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "path_names.h"
+#include "prepare/fitted_picture.h"
 #include "prepare/picture_source.h"
 #include "prepare/prepare.h"
 #include "prepare/read_ahead.h"
@@ -142,20 +144,24 @@ int prepare(const std::string& input, const std::string& output, const PrepareOp
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   fittedSize(source->width(), source->height(), options, width, height);
-  PictureFitter fitter(source->width(), source->height(), width, height, options.background);
-  RowReadAhead rows(*source);
-  for (std::uint32_t y = 0; y < source->height(); ++y) {
+  // The decoder's thread fits the rows too, and the colour reduction takes each fitted row as it
+  // comes, so that the two halves of the work overlap.
+  FittedPicture fitted(*source, width, height, options.background);
+  RowReadAhead rows(fitted);
+  ColourReducer reducer(width, height, options.dither);
+  std::vector<std::uint8_t> rgb(std::size_t{width} * 3);
+  for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* row = rows.next();
     if (row == nullptr) return failed(input, source->error(), source->failure());
-    fitter.addRow(row);
+    for (std::size_t x = 0; x < width; ++x) std::copy(row + 4 * x, row + 4 * x + 3, &rgb[3 * x]);
+    reducer.addRow(rgb.data());
   }
-  const RgbImage fitted = fitter.finish();
-  const std::vector<std::uint8_t> indices = reduceColours(fitted, options.dither);
-  if (!writeOutputFiles({{output, encodePreparedBitmap(indices, fitted.width, fitted.height)}})) {
+  const std::vector<std::uint8_t> indices = reducer.finish();
+  if (!writeOutputFiles({{output, encodePreparedBitmap(indices, width, height)}})) {
     return kPrepareWriteFailed;
   }
-  std::printf("Wrote %s (%ux%u).\n", output.c_str(), static_cast<unsigned>(fitted.width),
-              static_cast<unsigned>(fitted.height));
+  std::printf("Wrote %s (%ux%u).\n", output.c_str(), static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
   return kPrepareOk;
 }
 
