@@ -8,6 +8,7 @@
 #include "bitmap/byte_stream.h"
 #include "fuzz_checks.h"
 #include "fuzz_targets.h"
+#include "prepare/fitted_picture.h"
 #include "prepare/picture_source.h"
 #include "prepare/prepare.h"
 
@@ -42,22 +43,27 @@ std::string runPrepareTarget(const std::uint8_t* data, std::size_t size) {
   std::uint32_t fittedWidth = 0;
   std::uint32_t fittedHeight = 0;
   fittedSize(width, height, options, fittedWidth, fittedHeight);
-  PictureFitter fitter(width, height, fittedWidth, fittedHeight, options.background);
-  std::vector<std::uint8_t> row(std::size_t{width} * 4);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    if (!source->readRow(row.data())) {
-      fuzzCheck(!source->error().empty(), "a damaged picture says why");
-      return "damaged";
-    }
-    fitter.addRow(row.data());
-  }
-  const RgbImage fitted = fitter.finish();
-  fuzzCheck(fitted.width == fittedWidth && fitted.height == fittedHeight, "the fitted size");
   if (std::uint64_t{fittedWidth} * fittedHeight > kMostPixelsRefined) {
     options.dither = DitherMethod::kNone;
   }
+  // The program's own path: rows fitted as they are decoded and reduced as they are fitted.
+  FittedPicture fitted(*source, fittedWidth, fittedHeight, options.background);
+  ColourReducer reducer(fittedWidth, fittedHeight, options.dither);
+  std::vector<std::uint8_t> row(std::size_t{fittedWidth} * 4);
+  std::vector<std::uint8_t> rgb(std::size_t{fittedWidth} * 3);
+  for (std::uint32_t y = 0; y < fittedHeight; ++y) {
+    if (!fitted.readRow(row.data())) {
+      fuzzCheck(!fitted.error().empty(), "a damaged picture says why");
+      return "damaged";
+    }
+    for (std::size_t x = 0; x < rgb.size() / 3; ++x) {
+      for (std::size_t c = 0; c < 3; ++c) rgb[3 * x + c] = row[4 * x + c];
+    }
+    reducer.addRow(rgb.data());
+  }
+  fuzzCheck(!fitted.readRow(row.data()), "no row past the fitted height");
   const std::vector<std::uint8_t> bmp =
-      encodePreparedBitmap(reduceColours(fitted, options.dither), fitted.width, fitted.height);
+      encodePreparedBitmap(reducer.finish(), fittedWidth, fittedHeight);
 
   ByteStream stream(bmp.data(), bmp.size());
   const BitmapImage image(stream);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -284,12 +285,15 @@ Quad pullAt(const Quad* above, const Quad* below, const Quad& n, const float* in
 // do exactly what they would one after the other: the result does not depend on the schedule.
 class Refiner {
  public:
-  // `input` is the picture in linear light, three floats a pixel and one more at the end; each
-  // row is turned into the opponent channels in place when taken in.
-  Refiner(std::vector<float>& input, std::size_t width, std::size_t height,
+  // `input` holds the last `rowsKept` rows of the picture in linear light, row y in row
+  // y % rowsKept, three floats a pixel and one more at the end; each row is turned into the
+  // opponent channels in place when taken in. The correlations are kept for as many rows.
+  Refiner(std::vector<float>& input, std::size_t rowsKept, std::size_t width, std::size_t height,
           std::vector<std::uint8_t>& indices)
       : width_(width),
         height_(height),
+        rowsKept_(rowsKept),
+        narrowSlots_(rowsKept + 2 * kNarrowReach),
         input_(input),
         indices_(indices),
         gridColumns_((width + kBroadGridStep - 1) / kBroadGridStep + 1),
@@ -318,7 +322,12 @@ class Refiner {
       // the weighted norm (Cauchy-Schwarz). Below this pull no move can pay, rounding included.
       m.noMoveBelow = 0.9f * cheapest;
     }
-    narrow_.assign(narrowStride_ * (height_ + 2 * kNarrowReach), Quad{});
+    narrow_.assign(narrowStride_ * narrowSlots_, Quad{});
+#ifndef NDEBUG
+    // The rows above the picture are its margin from the start.
+    narrowOwner_.assign(narrowSlots_, -1);
+    for (long y = -kNarrowReach; y < 0; ++y) narrowOwner_[narrowSlot(y)] = y;
+#endif
     grid_.assign(gridStride_ * (gridRows_ + 2 * kBroadTaps), Quad{});
     for (int d = -kNarrowReach; d <= kNarrowReach; ++d) {
       const float l = tap(luma_, d), c = tap(chroma_, d);
@@ -340,7 +349,7 @@ class Refiner {
     phases_.assign(kBroadGridStep * phaseLength_, 0.0f);
     for (std::size_t k = 0; k < 3; ++k) {
       ring_[k].assign(kRing * width_, 0.0f);
-      across_[k].assign(gridColumns_ * height_, 0.0f);
+      across_[k].assign(gridColumns_ * kAcrossRows, 0.0f);
     }
     sum_.assign(std::max(width_, gridColumns_), 0.0f);
   }
@@ -348,7 +357,7 @@ class Refiner {
   // Takes in the next row of the diffusion's result, rows in order from the top.
   void takeRow() {
     const std::size_t y = rowsIn_++;
-    float* in = &input_[3 * y * width_];
+    float* in = inputRow(y);
     for (std::size_t x = 0; x < width_; ++x) {
       const Vec3 o = toOpponent(&in[3 * x]);
       std::copy(o.v, o.v + 3, &in[3 * x]);
@@ -376,8 +385,8 @@ class Refiner {
     // Rows are set up in the narrow correlation once the rows its reach needs are in.
     const long byNarrow = static_cast<long>(rowsIn_) - 2 * kNarrowReach;
     const long byGrid = kStep * (static_cast<long>(gridReady_) - kGridAfter);
-    return static_cast<std::size_t>(std::clamp(std::min(byNarrow, byGrid), 0L,
-                                               static_cast<long>(height_)));
+    return static_cast<std::size_t>(
+        std::clamp(std::min(byNarrow, byGrid), 0L, static_cast<long>(height_)));
   }
 
   // One row of a sweep; the number of pixels changed.
@@ -388,7 +397,8 @@ class Refiner {
     const Quad* top = gridRow(static_cast<long>(gy));
     const Quad* bottom = gridRow(static_cast<long>(gy) + 1);
     const Quad* narrow = narrowRow(static_cast<long>(y));
-    const float* input = &input_[3 * y * width_];
+    const float* input = inputRow(y);
+    assert(narrowOwner_[narrowSlot(static_cast<long>(y))] == static_cast<long>(y));
     std::uint8_t* index = &indices_[y * width_];
     for (std::size_t x = 0; x < width_; ++x) {
       const std::size_t gx = x / kBroadGridStep;
@@ -423,6 +433,13 @@ class Refiner {
   // read nor change the same correlations.
   static constexpr std::size_t kSweepLead = static_cast<std::size_t>(
       std::max(kStep * (kGridAfter + kBroadReach / kStep + 1), 2 * kNarrowReach + 1));
+  // How far the first sweep stays behind the rows taken in: its moves reach kNarrowReach rows
+  // down and kGridAfter grid rows, which are set up once the rows their blur reaches are in.
+  static constexpr std::size_t kFirstSweepLag =
+      static_cast<std::size_t>(std::max(2 * kNarrowReach, kStep* kGridAfter + kBroadReach + 1));
+  // The most rows any stage still needs while rows are taken in one by one, with a little room.
+  static constexpr std::size_t kRowsInUse =
+      kFirstSweepLag + (kPasses - 1) * kSweepLead + 2 + kBroadGridStep;
 
  private:
   static constexpr float kTotalWeight[3] = {
@@ -434,8 +451,19 @@ class Refiner {
                                               1 / kTotalWeight[2]};
   static constexpr std::size_t kRing = 2 * kNarrowReach + 1;
 
+  // Rows leave the rings once no stage will need them again; rows within kNarrowReach of the
+  // picture's top and bottom edges are its margin.
+  std::size_t narrowSlot(long y) const {
+    return static_cast<std::size_t>(y + kNarrowReach) % narrowSlots_;
+  }
   Quad* narrowRow(long y) {
-    return &narrow_[static_cast<std::size_t>(y + kNarrowReach) * narrowStride_ + kNarrowReach];
+    return &narrow_[narrowSlot(y) * narrowStride_ + kNarrowReach];
+  }
+  float* inputRow(std::size_t y) {
+    return &input_[3 * width_ * (y % rowsKept_)];
+  }
+  float* acrossRow(std::size_t k, std::size_t y) {
+    return &across_[k][y % kAcrossRows * gridColumns_];
   }
   Quad* gridRow(long gy) {
     return &grid_[static_cast<std::size_t>(gy + kBroadTaps) * gridStride_ + kBroadTaps];
@@ -443,8 +471,12 @@ class Refiner {
   float* ringRow(std::size_t k, long y) {
     return &ring_[k][static_cast<std::size_t>(y) % kRing * width_];
   }
-  const std::vector<float>& narrowOf(std::size_t k) const { return k == 0 ? luma_ : chroma_; }
-  long reachOf(std::size_t k) const { return static_cast<long>(narrowOf(k).size() / 2); }
+  const std::vector<float>& narrowOf(std::size_t k) const {
+    return k == 0 ? luma_ : chroma_;
+  }
+  long reachOf(std::size_t k) const {
+    return static_cast<long>(narrowOf(k).size() / 2);
+  }
 
   static float tap(const std::vector<float>& g, int offset) {
     const int r = static_cast<int>(g.size() / 2);
@@ -459,23 +491,23 @@ class Refiner {
     // Nodes up to here lie inside the picture; the rest take its last pixel.
     const std::size_t inside = (width_ - 1) / kBroadGridStep + 1;
     float* error = &line_[static_cast<std::size_t>(reach)];
+    const float* in = inputRow(y);
     for (std::size_t k = 0; k < 3; ++k) {
       for (std::size_t x = 0; x < width_; ++x) {
         const std::size_t p = y * width_ + x;
-        error[x] = colour_[indices_[p]].v[k] - input_[3 * p + k];
+        error[x] = colour_[indices_[p]].v[k] - in[3 * x + k];
       }
       if (k == 0) {
         correlateRow<kLumaReach>(error, luma_.data(), ringRow(k, static_cast<long>(y)), width_);
       } else {
-        correlateRow<kChromaReach>(error, chroma_.data(), ringRow(k, static_cast<long>(y)),
-                                   width_);
+        correlateRow<kChromaReach>(error, chroma_.data(), ringRow(k, static_cast<long>(y)), width_);
       }
       // The line split by position modulo the grid step, so that reading every step-th value
       // of it is reading one of these straight through.
       for (std::size_t i = 0; i < line_.size(); ++i) {
         phases_[(i % kBroadGridStep) * phaseLength_ + i / kBroadGridStep] = line_[i];
       }
-      float* node = &across_[k][y * columns];
+      float* node = acrossRow(k, y);
       for (long d = -reach; d <= reach; ++d) {
         const float w = broad_[static_cast<std::size_t>(d + reach)];
         const std::size_t t = static_cast<std::size_t>(reach + d);
@@ -489,8 +521,8 @@ class Refiner {
       for (std::size_t gx = inside; gx < columns; ++gx) {
         float sumAtEnd = 0;
         for (long d = -reach; d <= reach; ++d) {
-          sumAtEnd +=
-              broad_[static_cast<std::size_t>(d + reach)] * error[static_cast<long>(width_) - 1 + d];
+          sumAtEnd += broad_[static_cast<std::size_t>(d + reach)] *
+                      error[static_cast<long>(width_) - 1 + d];
         }
         node[gx] = sumAtEnd;
       }
@@ -503,6 +535,9 @@ class Refiner {
     const std::vector<float>& narrow = narrowOf(k);
     const long r = reachOf(k);
     Quad* out = narrowRow(y);
+#ifndef NDEBUG
+    narrowOwner_[narrowSlot(y)] = y;
+#endif
     const long top = y - r;
     if (top >= 0 && top + 2 * r < static_cast<long>(height_)) {
       std::array<const float*, 2 * kNarrowReach + 1> from{};
@@ -541,7 +576,8 @@ class Refiner {
           const long from = y + d;
           if (from < 0 || from >= static_cast<long>(height_)) continue;
           const float w = broad_[static_cast<std::size_t>(d + reach)];
-          const float* src = &across_[k][static_cast<std::size_t>(from) * columns];
+          assert(from + static_cast<long>(kAcrossRows) >= static_cast<long>(rowsIn_));
+          const float* src = acrossRow(k, static_cast<std::size_t>(from));
           for (std::size_t gx = 0; gx < columns; ++gx) sum_[gx] += w * src[gx];
         }
         for (std::size_t gx = 0; gx < columns; ++gx) out[gx].v[k] = sum_[gx];
@@ -552,11 +588,17 @@ class Refiner {
   // The pixel at x, y changed by d: its correlations with both autocorrelations follow. Both
   // buffers have margins wide enough for the whole kernel, so the loops run at a fixed length.
   void apply(std::size_t x, std::size_t y, const Quad& d) {
+    std::size_t slot = narrowSlot(static_cast<long>(y) - kNarrowReach);
     for (int dy = -kNarrowReach; dy <= kNarrowReach; ++dy) {
+#ifndef NDEBUG
+      const long row = static_cast<long>(y) + dy;
+      assert(narrowOwner_[slot] == row || row >= static_cast<long>(height_));
+#endif
       const Quad wy = narrowTaps_[static_cast<std::size_t>(dy + kNarrowReach)];
       Quad a;
       for (std::size_t k = 0; k < 4; ++k) a.v[k] = d.v[k] * wy.v[k];
-      addScaled(narrowRow(static_cast<long>(y) + dy) + x - kNarrowReach, a, narrowTaps_);
+      addScaled(&narrow_[slot * narrowStride_ + x], a, narrowTaps_);
+      if (++slot == narrowSlots_) slot = 0;
     }
     const std::size_t px = x % kBroadGridStep, py = y % kBroadGridStep;
     const long gx0 = static_cast<long>(x / kBroadGridStep) + broadFirst_[px];
@@ -588,7 +630,10 @@ class Refiner {
     }
   }
 
-  std::size_t width_, height_;
+  // Rows blurred broadly across that the grid's blur down may still need.
+  static constexpr std::size_t kAcrossRows = 2 * (kBroadReach + kStep) + 1;
+
+  std::size_t width_, height_, rowsKept_, narrowSlots_;
   std::vector<float>& input_;
   std::vector<std::uint8_t>& indices_;
   std::size_t gridColumns_, gridRows_, gridStride_, narrowStride_;
@@ -597,6 +642,9 @@ class Refiner {
   std::size_t gridReady_ = 0;  // grid rows from the top whose broad correlation is set up
   // The narrow correlation at every pixel and the broad one at every node, margins around both.
   std::vector<Quad> narrow_, grid_;
+#ifndef NDEBUG
+  std::vector<long> narrowOwner_;  // the row in each slot of narrow_
+#endif
   // The starting error's blur: each channel's rows blurred across, narrowly in a ring of the rows
   // the blur down still needs and broadly at the grid's columns for every row; a row of error
   // with margins, the same split by phase, and a row of sums.
@@ -632,13 +680,16 @@ struct ColourReducer::State {
   State(std::size_t w, std::size_t h, DitherMethod m, Schedule s)
       : width(w), height(h), method(m), schedule(s), indices(w * h) {
     if (method == DitherMethod::kNone) return;
-    exact.resize(w * h);
-    linear.resize(3 * w * h + 1, 0.0f);
+    // Taken in one by one, rows are done with soon after; all at the end, every row is kept.
+    rowsKept = std::max<std::size_t>(
+        schedule == Schedule::kAtTheEnd ? h : std::min(h, Refiner::kRowsInUse), 1);
+    linear.resize(3 * w * rowsKept + 1, 0.0f);
     diffuser = std::make_unique<Diffuser>(w);
-    refiner = std::make_unique<Refiner>(linear, w, h, indices);
+    refiner = std::make_unique<Refiner>(linear, rowsKept, w, h, indices);
   }
 
   void add(const std::uint8_t* rgb);
+  void arrive(std::size_t y, const std::uint8_t* rgb);
   void advance();
 
   std::size_t width, height;
@@ -650,38 +701,64 @@ struct ColourReducer::State {
   // indices of those colours, and nothing else done yet.
   bool allExact = true;
   std::vector<std::uint8_t> exact;
-  std::vector<float> linear;  // the picture in linear light, and one float more
+  std::size_t rowsKept = 0;
+  std::vector<float> linear;  // the last rowsKept rows in linear light, and one float more
   std::unique_ptr<Diffuser> diffuser;
   std::unique_ptr<Refiner> refiner;
+  std::size_t arrived = 0;  // rows in linear light
   std::size_t diffused = 0;
   std::array<std::size_t, kPasses> swept{};
 };
 
 void ColourReducer::State::add(const std::uint8_t* rgb) {
   const std::size_t y = rowsIn++;
-  std::uint8_t* out = &indices[y * width];
   if (method == DitherMethod::kNone) {
-    for (std::size_t x = 0; x < width; ++x, rgb += 3) out[x] = nearestColour(Bgr{rgb[2], rgb[1], rgb[0]});
+    std::uint8_t* out = &indices[y * width];
+    for (std::size_t x = 0; x < width; ++x, rgb += 3) {
+      out[x] = nearestColour(Bgr{rgb[2], rgb[1], rgb[0]});
+    }
     return;
   }
-  const auto& lin = linearTable();
-  float* row = &linear[3 * y * width];
-  for (std::size_t i = 0; i < 3 * width; ++i) row[i] = lin[rgb[i]];
-  for (std::size_t x = 0; allExact && x < width; ++x) {
-    const int i = exactIndex(rgb + 3 * x);
-    allExact = i >= 0;
-    exact[y * width + x] = static_cast<std::uint8_t>(i);
+  if (allExact) {
+    exact.resize(exact.size() + width);
+    std::uint8_t* out = &exact[y * width];
+    for (std::size_t x = 0; allExact && x < width; ++x) {
+      const int i = exactIndex(rgb + 3 * x);
+      allExact = i >= 0;
+      out[x] = static_cast<std::uint8_t>(i);
+    }
+    if (allExact) return;
+    // The rows held so far go through as they would have, rebuilt from their colours.
+    std::vector<std::uint8_t> colours(3 * width);
+    for (std::size_t held = 0; held < y; ++held) {
+      for (std::size_t x = 0; x < width; ++x) {
+        const Bgr& c = ReferencePalette[exact[held * width + x]];
+        colours[3 * x] = c.red;
+        colours[3 * x + 1] = c.green;
+        colours[3 * x + 2] = c.blue;
+      }
+      arrive(held, colours.data());
+    }
+    exact = {};
   }
-  if (!allExact) exact = {};
-  if (schedule == Schedule::kAsRowsArrive || rowsIn == height) advance();
+  arrive(y, rgb);
+}
+
+void ColourReducer::State::arrive(std::size_t y, const std::uint8_t* rgb) {
+  // A row leaves the ring only when every stage is done with it.
+  assert(y < rowsKept || swept.back() > y - rowsKept);
+  const auto& lin = linearTable();
+  float* row = &linear[3 * width * (y % rowsKept)];
+  for (std::size_t i = 0; i < 3 * width; ++i) row[i] = lin[rgb[i]];
+  arrived = y + 1;
+  if (schedule == Schedule::kAsRowsArrive || arrived == height) advance();
 }
 
 // Runs each stage as far as the rows in allow, in order; with every row in, each stage finishes
 // before the next begins.
 void ColourReducer::State::advance() {
-  if (allExact) return;
-  for (; diffused < rowsIn; ++diffused) {
-    diffuser->row(diffused, &linear[3 * diffused * width], &indices[diffused * width]);
+  for (; diffused < arrived; ++diffused) {
+    diffuser->row(diffused, &linear[3 * width * (diffused % rowsKept)], &indices[diffused * width]);
     refiner->takeRow();
   }
   std::size_t ready = refiner->sweepableRows();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -92,6 +93,69 @@ TEST(ColourReductionTest, OnlyIndicesOfThePaletteAndTheSameAnswerTwice) {
     ASSERT_EQ(first.size(), std::size_t{97} * 61);
     for (const std::uint8_t index : first) ASSERT_LT(index, 16);
     EXPECT_EQ(reduceColours(image, method), first);
+  }
+}
+
+// A gradient under noise: the refinement moves many pixels, so that a stage run out of turn would
+// show. Rows from `paletteRows` on; the rows above take palette colours only.
+RgbImage noisy(std::uint32_t width, std::uint32_t height, std::uint32_t paletteRows = 0) {
+  std::uint32_t state = 12345;
+  const auto random = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>(state >> 24) - 128;
+  };
+  const RgbImage smooth = gradient(width + 1, height + 1);
+  return makeImage(width, height, [&](std::uint32_t x, std::uint32_t y) {
+    if (y < paletteRows) {
+      const Bgr& c = ReferencePalette[(x + 3 * y) % 16];
+      return std::array<std::uint8_t, 3>{c.red, c.green, c.blue};
+    }
+    std::array<std::uint8_t, 3> c{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      const int v = smooth.rgb[(std::size_t{y} * (width + 1) + x) * 3 + k] + random() / 4;
+      c[k] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+    }
+    return c;
+  });
+}
+
+std::vector<std::uint8_t> reduceAsRowsArrive(const RgbImage& image, DitherMethod method) {
+  ColourReducer reducer(image.width, image.height, method);
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    reducer.addRow(&image.rgb[std::size_t{y} * image.width * 3]);
+  }
+  return reducer.finish();
+}
+
+// Taken in as they arrive, with only the rows still in use kept, rows come out exactly as the
+// whole picture at once gives them: heights about the number of rows kept, and a full screen.
+TEST(ColourReducerTest, RowsAsTheyArriveGiveWhatTheWholePictureGives) {
+  const std::uint32_t sizes[][2] = {{1, 1},    {7, 3},    {640, 2},  {23, 60},  {19, 123},
+                                    {19, 124}, {19, 125}, {17, 250}, {160, 480}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1]);
+    const RgbImage image = noisy(size[0], size[1]);
+    for (const DitherMethod method : kMethods) {
+      EXPECT_EQ(reduceAsRowsArrive(image, method), reduceColours(image, method))
+          << ditherMethodName(method);
+    }
+  }
+}
+
+// Rows of palette colours are held back until a row shows the picture is not made of them.
+TEST(ColourReducerTest, PaletteRowsFirstThenOtherColours) {
+  constexpr std::uint32_t kWidth = 21;
+  constexpr std::uint32_t kHeight = 200;
+  for (const std::uint32_t paletteRows : {0u, 1u, 130u, kHeight - 1, kHeight}) {
+    SCOPED_TRACE(paletteRows);
+    const RgbImage image = noisy(kWidth, kHeight, paletteRows);
+    const std::vector<std::uint8_t> whole = reduceColours(image, DitherMethod::kBest);
+    EXPECT_EQ(reduceAsRowsArrive(image, DitherMethod::kBest), whole);
+    if (paletteRows == kHeight) {
+      for (std::size_t p = 0; p < whole.size(); ++p) {
+        ASSERT_EQ(whole[p], (p % kWidth + 3 * (p / kWidth)) % 16) << p;
+      }
+    }
   }
 }
 

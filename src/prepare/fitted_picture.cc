@@ -12,7 +12,9 @@ FittedPicture::FittedPicture(PictureSource& source, std::uint32_t fittedWidth,
 
 bool FittedPicture::readRow(std::uint8_t* rgba) {
   if (rowsHandedOut_ >= height_) return false;
-  while (!allIn_ && fitter_.finishedRows() <= rowsHandedOut_) {
+  // The last row waits for every source row, so that a damaged end is never missed.
+  const bool last = rowsHandedOut_ + 1 == height_;
+  while (!allIn_ && (last || fitter_.finishedRows() <= rowsHandedOut_)) {
     if (sourceRowsRead_ == source_.height()) {
       finished_ = fitter_.finish();
       allIn_ = true;
@@ -22,9 +24,8 @@ bool FittedPicture::readRow(std::uint8_t* rgba) {
     ++sourceRowsRead_;
     fitter_.addRow(sourceRow_.data());
   }
-  const std::uint8_t* rgb =
-      allIn_ ? &finished_.rgb[std::size_t{rowsHandedOut_} * width_ * 3]
-             : fitter_.finishedRow(rowsHandedOut_);
+  const std::uint8_t* rgb = allIn_ ? &finished_.rgb[std::size_t{rowsHandedOut_} * width_ * 3]
+                                   : fitter_.finishedRow(rowsHandedOut_);
   for (std::uint32_t x = 0; x < width_; ++x, rgb += 3, rgba += 4) {
     rgba[0] = rgb[0];
     rgba[1] = rgb[1];
