@@ -437,7 +437,8 @@ class Refiner {
   // down and kGridAfter grid rows, which are set up once the rows their blur reaches are in.
   static constexpr std::size_t kFirstSweepLag =
       static_cast<std::size_t>(std::max(2 * kNarrowReach, kStep* kGridAfter + kBroadReach + 1));
-  // The most rows any stage still needs while rows are taken in one by one, with a little room.
+  // The most rows any stage still needs while rows are taken in one by one: the first sweep's lag,
+  // a lead for each later sweep, the row coming in, and a grid step to spare.
   static constexpr std::size_t kRowsInUse =
       kFirstSweepLag + (kPasses - 1) * kSweepLead + 2 + kBroadGridStep;
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "prepare/picture_source.h"
 #include "prepare/prepare.h"

@@ -1,7 +1,7 @@
-// Decodes a picture's rows on a second thread while the caller works on the rows before, so that
-// decoding and fitting overlap. The rows arrive in order and unchanged, so the result does not
-// depend on the thread; where no thread can be had (the web build, a process out of threads) the
-// rows are read on the caller's thread instead.
+// Reads a picture's rows on a second thread while the caller works on the rows before, so that
+// making the rows (decoding and fitting) and using them overlap. The rows arrive in order and
+// unchanged, so the result does not depend on the thread; where no thread can be had (the web
+// build, a process out of threads) the rows are read on the caller's thread instead.
 #pragma once
 
 #include <cstdint>
