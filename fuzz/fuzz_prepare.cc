@@ -51,6 +51,9 @@ std::string runPrepareTarget(const std::uint8_t* data, std::size_t size) {
   ColourReducer reducer(fittedWidth, fittedHeight, options.dither);
   std::vector<std::uint8_t> row(std::size_t{fittedWidth} * 4);
   std::vector<std::uint8_t> rgb(std::size_t{fittedWidth} * 3);
+  RgbImage whole;
+  whole.width = fittedWidth;
+  whole.height = fittedHeight;
   for (std::uint32_t y = 0; y < fittedHeight; ++y) {
     if (!fitted.readRow(row.data())) {
       fuzzCheck(!fitted.error().empty(), "a damaged picture says why");
@@ -60,10 +63,13 @@ std::string runPrepareTarget(const std::uint8_t* data, std::size_t size) {
       for (std::size_t c = 0; c < 3; ++c) rgb[3 * x + c] = row[4 * x + c];
     }
     reducer.addRow(rgb.data());
+    whole.rgb.insert(whole.rgb.end(), rgb.begin(), rgb.end());
   }
   fuzzCheck(!fitted.readRow(row.data()), "no row past the fitted height");
-  const std::vector<std::uint8_t> bmp =
-      encodePreparedBitmap(reducer.finish(), fittedWidth, fittedHeight);
+  const std::vector<std::uint8_t> indices = reducer.finish();
+  fuzzCheck(indices == reduceColours(whole, options.dither),
+            "the same colours whether the rows are reduced as they arrive or all at once");
+  const std::vector<std::uint8_t> bmp = encodePreparedBitmap(indices, fittedWidth, fittedHeight);
 
   ByteStream stream(bmp.data(), bmp.size());
   const BitmapImage image(stream);

@@ -327,6 +327,8 @@ class Refiner {
     // The rows above the picture are its margin from the start.
     narrowOwner_.assign(narrowSlots_, -1);
     for (long y = -kNarrowReach; y < 0; ++y) narrowOwner_[narrowSlot(y)] = y;
+    narrowPass_.assign(narrowSlots_, 0);
+    gridPass_.assign(gridRows_ + 2 * kBroadTaps, 0);
 #endif
     grid_.assign(gridStride_ * (gridRows_ + 2 * kBroadTaps), Quad{});
     for (int d = -kNarrowReach; d <= kNarrowReach; ++d) {
@@ -389,10 +391,15 @@ class Refiner {
         std::clamp(std::min(byNarrow, byGrid), 0L, static_cast<long>(height_)));
   }
 
-  // One row of a sweep; the number of pixels changed.
-  std::size_t sweepRow(std::size_t y) {
+  // Row y of sweep `pass` (from 1); the number of pixels changed.
+  std::size_t sweepRow(std::size_t y, int pass) {
     std::size_t changed = 0;
     const std::size_t gy = y / kBroadGridStep;
+#ifndef NDEBUG
+    touchNarrow(static_cast<long>(y), pass);
+    touchGrid(static_cast<long>(gy), pass);
+    touchGrid(static_cast<long>(gy) + 1, pass);
+#endif
     const float fy = static_cast<float>(y - gy * kBroadGridStep) / kBroadGridStep;
     const Quad* top = gridRow(static_cast<long>(gy));
     const Quad* bottom = gridRow(static_cast<long>(gy) + 1);
@@ -419,7 +426,7 @@ class Refiner {
       // Staying costs nothing, so most pixels stop at the first test.
       if (!anyBelowZero(gains)) continue;
       const int best = firstSmallest(gains);
-      apply(x, y, {{m.step[0][best], m.step[1][best], m.step[2][best], 0}});
+      apply(x, y, {{m.step[0][best], m.step[1][best], m.step[2][best], 0}}, pass);
       index[x] = static_cast<std::uint8_t>(best);
       ++changed;
     }
@@ -433,8 +440,8 @@ class Refiner {
   // read nor change the same correlations.
   static constexpr std::size_t kSweepLead = static_cast<std::size_t>(
       std::max(kStep * (kGridAfter + kBroadReach / kStep + 1), 2 * kNarrowReach + 1));
-  // How far the first sweep stays behind the rows taken in: its moves reach kNarrowReach rows
-  // down and kGridAfter grid rows, which are set up once the rows their blur reaches are in.
+  // At most how far the first sweep stays behind the rows taken in: its moves reach kNarrowReach
+  // rows down and kGridAfter grid rows, which are set up once the rows their blur reaches are in.
   static constexpr std::size_t kFirstSweepLag =
       static_cast<std::size_t>(std::max(2 * kNarrowReach, kStep* kGridAfter + kBroadReach + 1));
   // The most rows any stage still needs while rows are taken in one by one: the first sweep's lag,
@@ -538,6 +545,7 @@ class Refiner {
     Quad* out = narrowRow(y);
 #ifndef NDEBUG
     narrowOwner_[narrowSlot(y)] = y;
+    narrowPass_[narrowSlot(y)] = 0;
 #endif
     const long top = y - r;
     if (top >= 0 && top + 2 * r < static_cast<long>(height_)) {
@@ -588,12 +596,11 @@ class Refiner {
 
   // The pixel at x, y changed by d: its correlations with both autocorrelations follow. Both
   // buffers have margins wide enough for the whole kernel, so the loops run at a fixed length.
-  void apply(std::size_t x, std::size_t y, const Quad& d) {
+  void apply(std::size_t x, std::size_t y, const Quad& d, [[maybe_unused]] int pass) {
     std::size_t slot = narrowSlot(static_cast<long>(y) - kNarrowReach);
     for (int dy = -kNarrowReach; dy <= kNarrowReach; ++dy) {
 #ifndef NDEBUG
-      const long row = static_cast<long>(y) + dy;
-      assert(narrowOwner_[slot] == row || row >= static_cast<long>(height_));
+      touchNarrow(static_cast<long>(y) + dy, pass);
 #endif
       const Quad wy = narrowTaps_[static_cast<std::size_t>(dy + kNarrowReach)];
       Quad a;
@@ -606,6 +613,9 @@ class Refiner {
     const long gy0 = static_cast<long>(y / kBroadGridStep) + broadFirst_[py];
     const std::array<float, kBroadTaps>& wy = broadTaps_[py];
     for (std::size_t j = 0; j < kBroadTaps; ++j) {
+#ifndef NDEBUG
+      touchGrid(gy0 + static_cast<long>(j), pass);
+#endif
       Quad a;
       for (std::size_t k = 0; k < 4; ++k) a.v[k] = wy[j] * d.v[k];
       addScaled(gridRow(gy0 + static_cast<long>(j)) + gx0, a, broadTaps_[px]);
@@ -644,7 +654,24 @@ class Refiner {
   // The narrow correlation at every pixel and the broad one at every node, margins around both.
   std::vector<Quad> narrow_, grid_;
 #ifndef NDEBUG
-  std::vector<long> narrowOwner_;  // the row in each slot of narrow_
+  // Checks that the schedule keeps the order of a sweep at a time over the whole picture: the row
+  // in each slot of narrow_, and the latest sweep to read or change each row of both, which
+  // never goes back.
+  std::vector<long> narrowOwner_;
+  std::vector<int> narrowPass_, gridPass_;
+  void touchNarrow(long y, int pass) {
+    if (y >= static_cast<long>(height_)) return;  // the margin below is never read
+    const std::size_t slot = narrowSlot(y);
+    assert(narrowOwner_[slot] == y);
+    assert(narrowPass_[slot] <= pass);
+    narrowPass_[slot] = pass;
+  }
+  void touchGrid(long gy, int pass) {
+    int& latest = gridPass_[static_cast<std::size_t>(gy + kBroadTaps)];
+    assert(gy >= static_cast<long>(gridReady_) || latest <= pass);
+    assert(gy < static_cast<long>(gridReady_) || gy >= static_cast<long>(gridRows_));
+    latest = pass;
+  }
 #endif
   // The starting error's blur: each channel's rows blurred across, narrowly in a ring of the rows
   // the blur down still needs and broadly at the grid's columns for every row; a row of error
@@ -708,11 +735,13 @@ struct ColourReducer::State {
   std::unique_ptr<Refiner> refiner;
   std::size_t arrived = 0;  // rows in linear light
   std::size_t diffused = 0;
-  std::array<std::size_t, kPasses> swept{};
+  std::array<std::size_t, kPasses> swept{};    // rows each sweep has been over
+  std::array<std::size_t, kPasses> changed{};  // pixels each sweep has changed
 };
 
 void ColourReducer::State::add(const std::uint8_t* rgb) {
   const std::size_t y = rowsIn++;
+  if (width == 0) return;
   if (method == DitherMethod::kNone) {
     std::uint8_t* out = &indices[y * width];
     for (std::size_t x = 0; x < width; ++x, rgb += 3) {
@@ -763,10 +792,11 @@ void ColourReducer::State::advance() {
     refiner->takeRow();
   }
   std::size_t ready = refiner->sweepableRows();
-  for (std::size_t& done : swept) {
-    while (done < ready) refiner->sweepRow(done++);
-    // A sweep that changed nothing leaves the next nothing to change either, so the sweeps all
-    // run: the count cannot be known before the end of the sweep.
+  for (std::size_t pass = 0; pass < kPasses; ++pass) {
+    std::size_t& done = swept[pass];
+    // A whole sweep that changed nothing leaves the later ones nothing to change either.
+    if (pass > 0 && swept[pass - 1] == height && changed[pass - 1] == 0) done = height;
+    while (done < ready) changed[pass] += refiner->sweepRow(done++, static_cast<int>(pass) + 1);
     ready = done == height ? height : done - std::min(done, Refiner::kSweepLead);
   }
 }
@@ -783,6 +813,7 @@ void ColourReducer::addRow(const std::uint8_t* rgb) {
 
 std::vector<std::uint8_t> ColourReducer::finish() {
   State& s = *state_;
+  assert(s.rowsIn == s.height);
   if (s.method != DitherMethod::kNone && s.allExact) return std::move(s.exact);
   return std::move(s.indices);
 }
@@ -804,6 +835,8 @@ const char* ditherMethodName(DitherMethod method) {
 
 std::vector<std::uint8_t> reduceColours(const RgbImage& image, DitherMethod method) {
   ColourReducer reducer(image.width, image.height, method, ColourReducer::Schedule::kAtTheEnd);
-  for (std::size_t y = 0; y < image.height; ++y) reducer.addRow(&image.rgb[3 * y * image.width]);
+  for (std::size_t y = 0; y < image.height; ++y) {
+    reducer.addRow(image.rgb.data() + 3 * y * image.width);
+  }
   return reducer.finish();
 }

@@ -35,7 +35,7 @@ class ColourReducer {
   ColourReducer(const ColourReducer&) = delete;
   ColourReducer& operator=(const ColourReducer&) = delete;
   void addRow(const std::uint8_t* rgb);  // width pixels of red, green, blue; top row first
-  std::vector<std::uint8_t> finish();    // as reduceColours, once every row has been added
+  std::vector<std::uint8_t> finish();    // as reduceColours; only once every row is in
 
  private:
   struct State;

@@ -104,7 +104,7 @@ RgbImage noisy(std::uint32_t width, std::uint32_t height, std::uint32_t paletteR
     state = state * 1103515245u + 12345u;
     return static_cast<int>(state >> 24) - 128;
   };
-  const RgbImage smooth = gradient(width + 1, height + 1);
+  const RgbImage smooth = gradient(width + 2, height + 2);
   return makeImage(width, height, [&](std::uint32_t x, std::uint32_t y) {
     if (y < paletteRows) {
       const Bgr& c = ReferencePalette[(x + 3 * y) % 16];
@@ -112,7 +112,7 @@ RgbImage noisy(std::uint32_t width, std::uint32_t height, std::uint32_t paletteR
     }
     std::array<std::uint8_t, 3> c{};
     for (std::size_t k = 0; k < 3; ++k) {
-      const int v = smooth.rgb[(std::size_t{y} * (width + 1) + x) * 3 + k] + random() / 4;
+      const int v = smooth.rgb[(std::size_t{y} * (width + 2) + x) * 3 + k] + random() / 4;
       c[k] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
     }
     return c;
@@ -122,7 +122,7 @@ RgbImage noisy(std::uint32_t width, std::uint32_t height, std::uint32_t paletteR
 std::vector<std::uint8_t> reduceAsRowsArrive(const RgbImage& image, DitherMethod method) {
   ColourReducer reducer(image.width, image.height, method);
   for (std::uint32_t y = 0; y < image.height; ++y) {
-    reducer.addRow(&image.rgb[std::size_t{y} * image.width * 3]);
+    reducer.addRow(image.rgb.data() + std::size_t{y} * image.width * 3);
   }
   return reducer.finish();
 }
@@ -130,14 +130,15 @@ std::vector<std::uint8_t> reduceAsRowsArrive(const RgbImage& image, DitherMethod
 // Taken in as they arrive, with only the rows still in use kept, rows come out exactly as the
 // whole picture at once gives them: heights about the number of rows kept, and a full screen.
 TEST(ColourReducerTest, RowsAsTheyArriveGiveWhatTheWholePictureGives) {
-  const std::uint32_t sizes[][2] = {{1, 1},    {7, 3},    {640, 2},  {23, 60},  {19, 123},
-                                    {19, 124}, {19, 125}, {17, 250}, {160, 480}};
+  const std::uint32_t sizes[][2] = {{0, 3},    {3, 0},    {1, 1},    {7, 3},    {640, 2},  {23, 60},
+                                    {19, 123}, {19, 124}, {19, 125}, {17, 250}, {160, 480}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1]);
     const RgbImage image = noisy(size[0], size[1]);
     for (const DitherMethod method : kMethods) {
-      EXPECT_EQ(reduceAsRowsArrive(image, method), reduceColours(image, method))
-          << ditherMethodName(method);
+      const std::vector<std::uint8_t> whole = reduceColours(image, method);
+      EXPECT_EQ(whole.size(), std::size_t{size[0]} * size[1]);
+      EXPECT_EQ(reduceAsRowsArrive(image, method), whole) << ditherMethodName(method);
     }
   }
 }

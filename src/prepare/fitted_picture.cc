@@ -11,7 +11,7 @@ FittedPicture::FittedPicture(PictureSource& source, std::uint32_t fittedWidth,
       sourceRow_(std::size_t{source.width()} * 4) {}
 
 bool FittedPicture::readRow(std::uint8_t* rgba) {
-  if (rowsHandedOut_ >= height_) return false;
+  if (failed_ || rowsHandedOut_ >= height_) return false;
   // The last row waits for every source row, so that a damaged end is never missed.
   const bool last = rowsHandedOut_ + 1 == height_;
   while (!allIn_ && (last || fitter_.finishedRows() <= rowsHandedOut_)) {
@@ -20,7 +20,10 @@ bool FittedPicture::readRow(std::uint8_t* rgba) {
       allIn_ = true;
       break;
     }
-    if (!source_.readRow(sourceRow_.data())) return false;
+    if (!source_.readRow(sourceRow_.data())) {
+      failed_ = true;
+      return false;
+    }
     ++sourceRowsRead_;
     fitter_.addRow(sourceRow_.data());
   }

@@ -32,4 +32,5 @@ class FittedPicture : public PictureSource {
   std::uint32_t rowsHandedOut_ = 0;
   RgbImage finished_;  // the whole fitted picture once the last source row is in
   bool allIn_ = false;
+  bool failed_ = false;  // a source that has failed is not asked again
 };
