@@ -5,17 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
-need=()
-for pkg in cmake g++ emscripten chromium chromium-driver python3-selenium python3-pil \
-  libpng-dev libjpeg62-turbo-dev libgif-dev; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
-if [ "${#need[@]}" -gt 0 ]; then
-  echo "== installing: ${need[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${need[@]}"
-fi
+scripts/install-deps build web
 
 echo "== web page build"
 JOBS=$jobs bash web/build.sh

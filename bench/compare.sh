@@ -38,16 +38,7 @@ while [ $# -gt 0 ]; do
 done
 
 if [ "$install" = 1 ]; then
-  need=()
-  for pkg in imagemagick netpbm valgrind; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-  done
-  if [ "${#need[@]}" -gt 0 ]; then
-    echo "== installing: ${need[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq "${need[@]}" >/dev/null
-  fi
+  "$root/scripts/install-deps" compare
 fi
 
 echo "== building"
