@@ -44,7 +44,7 @@ machine_mirror() {
 }
 if [ "$#" -gt 0 ]; then
   mirror=$1
-elif grep -qx 'ID=debian' /etc/os-release 2>/dev/null && mirror=$(machine_mirror) && [ -n "$mirror" ]; then
+elif grep -qxE 'ID="?debian"?' /etc/os-release 2>/dev/null && mirror=$(machine_mirror) && [ -n "$mirror" ]; then
   :
 else
   echo "bare-machine: this machine's apt uses no Debian mirror; give one: .ci/bare-machine.sh MIRROR" >&2
