@@ -14,13 +14,11 @@ repo=$(pwd)
 # The first http(s) source in this machine's apt configuration that serves a release itself (a
 # suite without a dash, not -updates or -security), in either of apt's two formats.
 machine_mirror() {
-  local files=()
-  [ -e /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
-  files+=(/etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
-  for file in "${files[@]}"; do
+  local file found
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
     [ -e "$file" ] || continue
     case $file in
-      *.sources) awk 'BEGIN { RS = ""; FS = "\n" }
+      *.sources) found=$(awk 'BEGIN { RS = ""; FS = "\n" }
         { types = uris = suites = ""; enabled = 1
           for (i = 1; i <= NF; i++) {
             if ($i ~ /^#/ || index($i, ":") == 0) continue
@@ -36,11 +34,13 @@ machine_mirror() {
           if (!release) next
           n = split(uris, u, /[ \t]+/)
           for (i = 1; i <= n; i++) if (u[i] ~ /^https?:\/\//) { print u[i]; exit }
-        }' "$file" ;;
-      *) sed 's/\[[^]]*\]//' "$file" |
-        awk '$1 == "deb" && $2 ~ /^https?:\/\// && $3 !~ /-/ { print $2; exit }' ;;
+        }' "$file") ;;
+      *) found=$(sed 's/\[[^]]*\]//' "$file" |
+        awk '$1 == "deb" && $2 ~ /^https?:\/\// && $3 !~ /-/ { print $2; exit }') ;;
     esac
-  done | head -n 1
+    [ -z "$found" ] || { echo "$found"; return 0; }
+  done
+  return 1
 }
 if [ "$#" -gt 0 ]; then
   mirror=$1
