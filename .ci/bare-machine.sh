@@ -1,15 +1,55 @@
 #!/usr/bin/env bash
-# Proves the README's Quick start on a bare system without touching this machine: makes a
-# minimal Debian 12 root with debootstrap (git and ca-certificates added, nothing else), clones
-# the repository's committed HEAD inside it and runs both Quick start commands there with
-# chroot, exactly as the README writes them, timing each step. Needs root and a Debian mirror;
-# takes a quarter of an hour or so and about 1 GB in /var/tmp, removed afterwards.
-#   .ci/bare-machine.sh [MIRROR]    (default http://deb.debian.org/debian)
+# Proves the README's Quick start and Packages commands on a bare system without touching this
+# machine: makes a minimal Debian 12 root with debootstrap (git and ca-certificates added, nothing
+# else), clones the repository's committed HEAD inside it and runs both Quick start commands and
+# then the Debian package's commands there as root with chroot, exactly as the README writes
+# them, timing each step. Needs root and a Debian mirror; takes a quarter of an hour or so and
+# about 1 GB in /var/tmp, removed afterwards.
+#   .ci/bare-machine.sh [MIRROR]    (default: the Debian mirror this machine's apt uses)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
-mirror=${1:-http://deb.debian.org/debian}
 [ "$(id -u)" -eq 0 ] || { echo "bare-machine: needs root for debootstrap and chroot" >&2; exit 1; }
+
+# The first http(s) source in this machine's apt configuration that serves a release itself (a
+# suite without a dash, not -updates or -security), in either of apt's two formats.
+machine_mirror() {
+  local file found
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -e "$file" ] || continue
+    case $file in
+      *.sources) found=$(awk 'BEGIN { RS = ""; FS = "\n" }
+        { types = uris = suites = ""; enabled = 1
+          for (i = 1; i <= NF; i++) {
+            if ($i ~ /^#/ || index($i, ":") == 0) continue
+            key = tolower(substr($i, 1, index($i, ":") - 1)); value = substr($i, index($i, ":") + 1)
+            if (key == "types") types = value
+            else if (key == "uris") uris = value
+            else if (key == "suites") suites = value
+            else if (key == "enabled" && value ~ /no/) enabled = 0
+          }
+          if (!enabled || (" " types " ") !~ /[ \t]deb[ \t]/) next
+          n = split(suites, s, /[ \t]+/); release = 0
+          for (i = 1; i <= n; i++) if (s[i] != "" && s[i] !~ /-/) release = 1
+          if (!release) next
+          n = split(uris, u, /[ \t]+/)
+          for (i = 1; i <= n; i++) if (u[i] ~ /^https?:\/\//) { print u[i]; exit }
+        }' "$file") ;;
+      *) found=$(sed 's/\[[^]]*\]//' "$file" |
+        awk '$1 == "deb" && $2 ~ /^https?:\/\// && $3 !~ /-/ { print $2; exit }') ;;
+    esac
+    [ -z "$found" ] || { echo "$found"; return 0; }
+  done
+  return 1
+}
+if [ "$#" -gt 0 ]; then
+  mirror=$1
+elif grep -qxE 'ID="?debian"?' /etc/os-release 2>/dev/null && mirror=$(machine_mirror) && [ -n "$mirror" ]; then
+  :
+else
+  echo "bare-machine: this machine's apt uses no Debian mirror; give one: .ci/bare-machine.sh MIRROR" >&2
+  exit 1
+fi
 scripts/install-deps bare
 
 quick_start() {
@@ -18,6 +58,10 @@ quick_start() {
 build_command=$(quick_start build)
 test_command=$(quick_start test)
 [ -n "$build_command" ] && [ -n "$test_command" ] || { echo "README has no Quick start" >&2; exit 1; }
+# The Debian package's commands: the Packages section's block up to the one that installs it.
+package_command=$(sed -n '/^## Packages/,/^## /s/^    //p' README.md | sed '/\.deb$/q' |
+  awk '{ printf "%s%s", (NR > 1 ? " && " : ""), $0 }')
+[[ "$package_command" == "scripts/install-deps "*".deb" ]] || { echo "README has no package commands" >&2; exit 1; }
 
 root=$(mktemp -d /var/tmp/tarnwick-bare.XXXXXX)
 # mktemp makes it private, but it becomes "/" for every user of the system inside.
@@ -89,6 +133,10 @@ in_root "test -s /root/tarnwick/examples/sample.lgo" ||
   { echo "bare-machine: no examples/sample.lgo" >&2; exit 1; }
 echo "$test_command"
 step "Quick start: test" in_root "cd /root/tarnwick && $test_command"
+echo "$package_command"
+step "Packages: Debian" in_root "cd /root/tarnwick && $package_command"
+in_root "tarnwick-preview --version && man -w tarnwick tarnwick-preview tarnwick-prepare" ||
+  { echo "bare-machine: the installed package does not work" >&2; exit 1; }
 
 echo "== passed; root grew to $(du -sh --one-file-system "$root" | cut -f1), $(chroot "$root" dpkg-query -W | wc -l) packages"
 printf '%s\n' "${times[@]}"

@@ -63,7 +63,8 @@ trap cleanup EXIT
 export DEBIAN_FRONTEND=noninteractive
 
 echo "== the installed programs"
-apt-get install -y -qq --reinstall "$root/$deb" >/dev/null
+# As the README installs it.
+scripts/install-deps "$deb" >/dev/null
 installed=1
 [ "$(command -v tarnwick)" = /usr/bin/tarnwick ] || { echo "tarnwick is not on the path" >&2; exit 1; }
 cd "$work"
