@@ -52,36 +52,26 @@ class Unpacker {
       : data_(data), end_(end), cutBy_(cutBy), plane_(plane), p_(begin) {}
 
   UnpackedPlane run() {
-    for (;;) {
-      if (p_ == end_) return fail("no end marker before " + cutBy_);
-      const std::uint8_t first = data_[p_];
-      if ((first & 3) != 0) {
-        if (!copyPacket()) return result_;
-        continue;
-      }
-      if (first != 0) {
-        if (!literalPacket(first / 4)) return result_;
-        continue;
-      }
-      if (end_ - p_ < 2) return fail("repeat packet or end marker cut off by " + cutBy_);
-      const std::uint8_t count = data_[p_ + 1];
-      if (count == 0) break;
-      if (end_ - p_ < 3) return fail("repeat packet cut off by " + cutBy_);
-      if (!room(count)) return result_;
-      for (std::size_t k = 0; k < count; ++k) put(data_[p_ + 2]);
-      p_ += 3;
+    while (packet()) {
     }
-    result_.produced = filled_;
-    result_.endMarker = p_;
     return result_;
   }
 
  private:
-  UnpackedPlane fail(std::string what) {
+  // Decodes the packet at p_; false once the end marker or a defect ends the plane.
+  bool packet() {
+    if (p_ == end_) return fail("no end marker before " + cutBy_);
+    const std::uint8_t first = data_[p_];
+    if ((first & 3) != 0) return copyPacket();
+    if (first != 0) return literalPacket(first / 4);
+    return repeatPacket();
+  }
+
+  bool fail(std::string what) {
     result_.produced = filled_;
     result_.defectAt = p_;
     result_.defect = std::move(what);
-    return result_;
+    return false;
   }
 
   void put(std::uint8_t value) { setPlaneByte(plane_, filled_++, value); }
@@ -89,16 +79,29 @@ class Unpacker {
   // Whether `count` more bytes still fit the plane.
   bool room(std::size_t count) {
     if (count <= kPlaneBytes - filled_) return true;
-    fail("the plane decodes to more than " + std::to_string(kPlaneBytes) +
-         " bytes (this packet would end at byte " + std::to_string(filled_ + count) + ")");
-    return false;
+    return fail("the plane decodes to more than " + std::to_string(kPlaneBytes) +
+                " bytes (this packet would end at byte " + std::to_string(filled_ + count) + ")");
+  }
+
+  bool repeatPacket() {
+    if (end_ - p_ < 2) return fail("repeat packet or end marker cut off by " + cutBy_);
+    const std::uint8_t count = data_[p_ + 1];
+    if (count == 0) {
+      result_.produced = filled_;
+      result_.endMarker = p_;
+      return false;
+    }
+    if (end_ - p_ < 3) return fail("repeat packet cut off by " + cutBy_);
+    if (!room(count)) return false;
+    for (std::size_t k = 0; k < count; ++k) put(data_[p_ + 2]);
+    p_ += 3;
+    return true;
   }
 
   bool literalPacket(std::size_t count) {
     if (end_ - p_ - 1 < count) {
-      fail("literal packet of " + std::to_string(count) + " bytes cut off by " + cutBy_ + " (" +
-           std::to_string(end_ - p_ - 1) + " present)");
-      return false;
+      return fail("literal packet of " + std::to_string(count) + " bytes cut off by " + cutBy_ +
+                  " (" + std::to_string(end_ - p_ - 1) + " present)");
     }
     if (!room(count)) return false;
     for (std::size_t k = 0; k < count; ++k) put(data_[p_ + 1 + k]);
@@ -110,28 +113,26 @@ class Unpacker {
     const std::string kind = copyKind(data_[p_]);
     const std::size_t token = tokenBytes(data_[p_]);
     if (end_ - p_ < token) {
-      fail(kind + " packet cut off by " + cutBy_);
-      return false;
+      return fail(kind + " packet cut off by " + cutBy_);
     }
     const CopyFields c = copyFields(data_ + p_);
     const std::size_t present = end_ - p_ - token;
     if (present < c.literals) {
-      fail(kind + " packet with " + std::to_string(c.literals) + " literal bytes cut off by " +
-           cutBy_ + " (" + std::to_string(present) + " present)");
-      return false;
+      return fail(kind + " packet with " + std::to_string(c.literals) +
+                  " literal bytes cut off by " + cutBy_ + " (" + std::to_string(present) +
+                  " present)");
     }
     if (!room(c.literals)) return false;
     for (std::size_t k = 0; k < c.literals; ++k) put(data_[p_ + token + k]);
     // A copy of no bytes names no byte, so its distance does not matter.
     if (c.length > 0) {
       if (c.distance == 0) {
-        fail("copy distance 0 names no byte (1 is the byte decoded last)");
-        return false;
+        return fail("copy distance 0 names no byte (1 is the byte decoded last)");
       }
       if (c.distance > filled_) {
-        fail("copy from " + bytesText(c.distance) +
-             " back reaches before the start of the plane (" + bytesText(filled_) + " decoded)");
-        return false;
+        return fail("copy from " + bytesText(c.distance) +
+                    " back reaches before the start of the plane (" + bytesText(filled_) +
+                    " decoded)");
       }
       if (!room(c.length)) return false;
       // Byte by byte, so that a copy overlapping its own output repeats it.

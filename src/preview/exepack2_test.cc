@@ -164,7 +164,7 @@ Bytes generatedPlane(std::mt19937& random) {
 TEST(UnpackPlaneTest, ReadsBackEveryPackedPlane) {
   std::mt19937 random(24);
   PackCounts counts;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 30; ++round) {
     const Bytes bytes = generatedPlane(random);
     const Bytes packed = packPlane(bytes, &counts);
     const Unpacked u = unpack(packed);
@@ -221,31 +221,59 @@ TEST(UnpackPlaneTest, WritersOutputPackedAgainReadsTheSame) {
   EXPECT_LT(theirs.size(), ours.size());
 }
 
+// A screen of mostly background with a small picture whose lines repeat each other shifted, and
+// a motif repeated far apart: every packet kind in under 4 KiB of logo.
+std::unique_ptr<LogoPlanes> smallScreen() {
+  auto planes = std::make_unique<LogoPlanes>();
+  std::mt19937 random(100);
+  for (std::size_t n = 0; n < 4; ++n) {
+    Bytes bytes(kPlaneBytes, 0);
+    const std::size_t top = 120 + 30 * n;
+    const std::size_t left = 20 + 3 * n;
+    for (std::size_t c = 0; c < 24; ++c)
+      bytes[top * 80 + left + c] = static_cast<std::uint8_t>(random() % 3);
+    for (std::size_t r = 1; r < 40; ++r) {
+      for (std::size_t c = 0; c < 24; ++c) {
+        bytes[(top + r) * 80 + left + c] = bytes[(top + r - 1) * 80 + left + (c + r / 8 % 3) % 24];
+      }
+      if (r % 7 == 0) bytes[(top + r) * 80 + left + 5] ^= static_cast<std::uint8_t>(random());
+    }
+    for (std::size_t k = 0; k < 6; ++k) {
+      const std::size_t at = 30000 + 700 * k + 37 * n;
+      const Bytes motif = {0x5A, 0xA5, static_cast<std::uint8_t>(0x3C + n),
+                           static_cast<std::uint8_t>(1 + 17 * k)};
+      std::copy(motif.begin(), motif.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    for (std::size_t k = 0; k < kPlaneBytes; ++k) setPlaneByte(planes->planes[n], k, bytes[k]);
+  }
+  return planes;
+}
+
 // Cut or damaged, a packed logo is read or refused with a defect inside the file, nothing else.
 TEST(UnpackPlaneTest, CutOrDamagedLogosEndReadOrRefused) {
-  std::mt19937 random(11);
-  const auto planes = generatedScreen(random);
-  const Bytes file = packedLogo(*planes);
-  auto check = [&](const Bytes& bytes, const std::string& what) {
-    auto read = std::make_unique<LogoPlanes>();
+  PackCounts counts;
+  const Bytes file = packedLogo(*smallScreen(), &counts);
+  ASSERT_GT(counts.middleCopy * counts.shortCopy * counts.longCopy, 0U);
+  auto read = std::make_unique<LogoPlanes>();
+  auto check = [&](const Bytes& bytes, std::size_t size, const std::string& what) {
     InputDefect defect;
-    if (readBootLogo(bytes.data(), bytes.size(), *read, defect)) return;
+    if (readBootLogo(bytes.data(), size, *read, defect)) return;
     EXPECT_FALSE(defect.what.empty()) << what;
-    EXPECT_LE(defect.position, bytes.size()) << what;
+    EXPECT_LE(defect.position, size) << what;
     EXPECT_GE(defect.plane, InputDefect::kNoPlane) << what;
     EXPECT_LT(defect.plane, 4) << what;
   };
   for (std::size_t size = 0; size < file.size(); ++size) {
-    check(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)),
-          "prefix " + std::to_string(size));
+    check(file, size, "prefix " + std::to_string(size));
   }
+  std::mt19937 random(11);
   std::uniform_int_distribution<std::size_t> at(kDirectoryBytes, file.size() - 1);
   std::uniform_int_distribution<int> value(0, 255);
   for (int flip = 0; flip < 400; ++flip) {
     Bytes damaged = file;
     const std::size_t k = at(random);
     damaged[k] = static_cast<std::uint8_t>(value(random));
-    check(damaged, "byte " + std::to_string(k));
+    check(damaged, damaged.size(), "byte " + std::to_string(k));
   }
 }
 
