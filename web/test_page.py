@@ -201,6 +201,24 @@ class PageTest(unittest.TestCase):
             self.assertEqual(self.page.open_files(*dumps), "drawn", self.page.message())
             self.assertTrue(self.page.canvas_rgba() == expected, "dumps differ from the preview")
 
+    def test_a_logo_packed_with_copies_shows_what_tarnwick_preview_draws(self):
+        # Packed by the unit tests' packer with every EXEPACK2 packet kind, as other tools do.
+        fixtures = os.path.join(ROOT, "tests", "data", "exepack2")
+        with tempfile.TemporaryDirectory(dir=self.work.name) as out:
+            for name in ("every-kind.lgo", "copy-first.lgo"):
+                with open(os.path.join(out, name), "wb") as f:
+                    f.write(read(os.path.join(fixtures, name)))
+            run("tarnwick-preview", "every-kind.lgo", "preview.bmp", cwd=out)
+            expected = preview_rgba(read(os.path.join(out, "preview.bmp")))
+            self.assertEqual(self.page.open_files(os.path.join(out, "every-kind.lgo")), "drawn",
+                             self.page.message())
+            self.assertTrue(self.page.canvas_rgba() == expected, "canvas differs from the preview")
+
+            refused = run("tarnwick-preview", "copy-first.lgo", "p.bmp", cwd=out, check=False)
+            self.assertEqual(refused.returncode, 4)
+            self.assertEqual(self.page.open_files(os.path.join(out, "copy-first.lgo")), "error")
+            self.assertEqual(self.page.message(), refused.stderr.strip())
+
     def test_a_damaged_file_shows_the_reason_the_programs_give(self):
         with tempfile.TemporaryDirectory(dir=self.work.name) as out:
             run("tarnwick-prepare", SAMPLE, "good.bmp", cwd=out)

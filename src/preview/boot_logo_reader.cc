@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "byte_order.h"
-#include "hex.h"
+#include "preview/exepack2.h"
 #include "writers/boot_logo_format.h"
 
 namespace {
@@ -74,53 +74,15 @@ bool readPlane(const std::uint8_t* data, std::size_t size, const Span& span, int
                Plane& plane, InputDefect& defect) {
   const auto end = static_cast<std::size_t>(span.offset + span.length);
   const std::string cutBy = end == size ? "the end of the file" : "the end of the plane's data";
-  std::size_t filled = 0;  // display-order bytes decoded so far
-  std::size_t p = static_cast<std::size_t>(span.offset);
-  auto append = [&](std::size_t count, const std::uint8_t* from, std::uint8_t value) {
-    if (count > kPlaneBytes - filled) {
-      return fail(defect, planeNumber, p,
-                  "the plane decodes to more than " + std::to_string(kPlaneBytes) +
-                      " bytes (this packet would end at byte " + std::to_string(filled + count) +
-                      ")");
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-      setPlaneByte(plane, filled + k, from != nullptr ? from[k] : value);
-    }
-    filled += count;
-    return true;
-  };
-  for (;;) {
-    if (p == end) {
-      return fail(defect, planeNumber, p, "no end marker before " + cutBy);
-    }
-    const std::uint8_t header = data[p];
-    if (header == 0) {
-      if (end - p < 2) {
-        return fail(defect, planeNumber, p, "repeat packet or end marker cut off by " + cutBy);
-      }
-      const std::uint8_t count = data[p + 1];
-      if (count == 0) break;
-      if (end - p < 3) return fail(defect, planeNumber, p, "repeat packet cut off by " + cutBy);
-      if (!append(count, nullptr, data[p + 2])) return false;
-      p += 3;
-      continue;
-    }
-    if (header % 4 != 0) {
-      return fail(defect, planeNumber, p,
-                  "literal header 0x" + hexText(header, 2) + " is not a multiple of 4");
-    }
-    const std::size_t count = header / 4;
-    if (end - p - 1 < count) {
-      return fail(defect, planeNumber, p,
-                  "literal packet of " + std::to_string(count) + " bytes cut off by " + cutBy +
-                      " (" + std::to_string(end - p - 1) + " present)");
-    }
-    if (!append(count, data + p + 1, 0)) return false;
-    p += 1 + count;
+  const UnpackedPlane unpacked =
+      unpackPlane(data, static_cast<std::size_t>(span.offset), end, cutBy, plane);
+  if (!unpacked.defect.empty()) {
+    return fail(defect, planeNumber, unpacked.defectAt, unpacked.defect);
   }
-  if (filled != kPlaneBytes) {
+  const std::size_t p = unpacked.endMarker;
+  if (unpacked.produced != kPlaneBytes) {
     return fail(defect, planeNumber, p,
-                "the plane decodes to " + std::to_string(filled) + " bytes instead of " +
+                "the plane decodes to " + std::to_string(unpacked.produced) + " bytes instead of " +
                     std::to_string(kPlaneBytes));
   }
   if (p + 2 != end) {

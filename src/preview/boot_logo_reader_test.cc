@@ -112,8 +112,9 @@ std::vector<DefectCase> defectCases() {
     planes[n] = plane;
     return logoFile(planes);
   };
-  Bytes badLiteral = good;
-  badLiteral[32] = 0x05;
+  // 0x05 0xFF: a short copy of 3 from 510 back behind one literal byte, the 0x01 that follows.
+  Bytes copyFirst = good;
+  copyFirst[32] = 0x05;
   return {
       {"EmptyFile", {}, 0, 0, "the file ends inside the 32-byte directory"},
       {"CutDirectory", Bytes(good.begin(), good.begin() + 20), 2, 20,
@@ -132,8 +133,8 @@ std::vector<DefectCase> defectCases() {
        "data of 455 bytes from offset 32 runs past the end of the file of 40 bytes"},
       {"BytesAfterPlane3", join({good, {0x00}}), InputDefect::kNoPlane, 1852,
        "1 byte follows plane 3's data, where the file should end"},
-      {"LiteralHeaderNotMultipleOf4", badLiteral, 0, 32,
-       "literal header 0x05 is not a multiple of 4"},
+      {"CopyBeforeThePlaneStart", copyFirst, 0, 32,
+       "copy from 510 bytes back reaches before the start of the plane (1 byte decoded)"},
       {"DecodesToMore", withPlane(1, join({runsOf(2), {0x00, 0x01, 0x02}, kEnd})), 1, 487 + 453,
        "the plane decodes to more than 38400 bytes (this packet would end at byte 38401)"},
       {"LiteralDecodesToMore", withPlane(1, join({runsOf(2), {0x08, 0x02, 0x02}, kEnd})), 1,

@@ -327,9 +327,10 @@ TEST_F(RunPreviewTest, DefectiveInputs) {
        kPreviewDefective,
        "Error in @x.lgo: plane 0, byte offset 4: data of " + std::to_string(loadU32(logo, 4)) +
            " bytes from offset 32 runs past the end of the file of 40 bytes"},
-      {"bad literal header", logoWith(plane1, 0x05), "x.lgo", kPreviewDefective,
-       "Error in @x.lgo: plane 1, byte offset " + std::to_string(plane1) +
-           ": literal header 0x05 is not a multiple of 4"},
+      {"copy before the plane's start", logoWith(plane1, 0x02), "x.lgo", kPreviewDefective,
+       "Error in @x.lgo: plane 1, byte offset " + std::to_string(plane1) + ": copy from " +
+           std::to_string(16 * logo[plane1 + 1]) +
+           " bytes back reaches before the start of the plane (0 bytes decoded)"},
       {"oversized logo",
        {{"x.lgo", Bytes(kMaxInputBytes + 1, 0)}},
        "x.lgo",

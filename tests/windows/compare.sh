@@ -156,8 +156,8 @@ variant far-data 10 "$(le32 4294967280)"
   exit 2
 }
 head -c 40 "$in/sample.lgo" >"$in/cut.lgo"
-cp "$in/sample.lgo" "$in/bad-literal.lgo"
-patch "$in/bad-literal.lgo" 32 '\x05'
+cp "$in/sample.lgo" "$in/bad-copy.lgo"
+patch "$in/bad-copy.lgo" 32 '\x05'
 sed 's/\r$//' "$in/sample.vr0" >"$in/lf-only.vr0"
 
 # ---------------------------------------------------------------------------------------------
@@ -457,8 +457,8 @@ check "existing picture is replaced" --program tarnwick-preview \
   -- sample.lgo
 check "missing logo" --program tarnwick-preview -- nosuch.lgo
 check "logo cut short" --program tarnwick-preview --setup 'cp "$in/cut.lgo" .' -- cut.lgo
-check "bad literal header" --program tarnwick-preview --setup 'cp "$in/bad-literal.lgo" .' \
-  -- bad-literal.lgo
+check "copy from before the plane's start" --program tarnwick-preview \
+  --setup 'cp "$in/bad-copy.lgo" .' -- bad-copy.lgo
 check "dump with LF line ends" --program tarnwick-preview \
   --setup "$cp_dumps && cp \"\$in/lf-only.vr0\" sample.vr0" -- sample.vr0
 check "one dump missing" --program tarnwick-preview --setup "$cp_dumps && rm sample.vr1" -- sample.vr0
