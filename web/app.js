@@ -30,9 +30,8 @@ function startWorker() {
   if (inline) {
     const url = `data:text/javascript;charset=utf-8,${encodeURIComponent(inline.textContent)}`;
     worker = new Worker(url, { type: 'module' });
-    const text = atob(document.getElementById('tarnwick-wasm').textContent.trim());
-    wasm = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; i++) wasm[i] = text.charCodeAt(i);
+    // Still base64: the worker decodes it, off this thread.
+    wasm = document.getElementById('tarnwick-wasm').textContent.trim();
   } else {
     worker = new Worker(new URL('core-worker.js', import.meta.url), { type: 'module' });
   }
@@ -56,7 +55,7 @@ function startWorker() {
     pending.clear();
     if (document.body.dataset.state === 'loading') fail(reason);
   });
-  return ask('start', wasm ? { wasm: wasm.buffer } : {}, wasm ? [wasm.buffer] : []);
+  return ask('start', { wasm });
 }
 
 // After the core has run out of memory it is of no more use: a fresh one takes its place, with

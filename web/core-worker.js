@@ -124,8 +124,15 @@ function compose(c, progress) {
 
 const operations = {
   async start({ wasm }) {
-    // The page as one file hands over the WebAssembly itself: there is no file beside it to fetch.
-    const options = wasm ? { wasmBinary: wasm, locateFile: (name) => name } : {};
+    // The page as one file hands over the WebAssembly itself, in base64: there is no file beside
+    // it to fetch.
+    let options = {};
+    if (wasm) {
+      const text = atob(wasm);
+      const binary = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; i++) binary[i] = text.charCodeAt(i);
+      options = { wasmBinary: binary, locateFile: (name) => name };
+    }
     core = await createTarnwickCore(options);
     api = bind(core);
     const colours = [];

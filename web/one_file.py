@@ -47,13 +47,16 @@ def main():
     page = replace_once(page, '<link rel="stylesheet" href="style.css">',
                         "<style>\n" + inline(read(folder, "style.css"), "style.css") + "</style>",
                         "index.html")
-    scripts = (
-        '<script type="text/plain" id="tarnwick-worker">\n'
-        + inline(core + "\n" + worker, "the worker's source") + "</script>\n"
-        + f'<script type="text/plain" id="tarnwick-wasm">{wasm}</script>\n'
-        + '<script type="module">\n' + inline(read(folder, "app.js"), "app.js") + "</script>")
-    page = replace_once(page, '<script type="module" src="app.js"></script>', scripts,
-                        "index.html")
+    # The page's script runs once the document is read, as a module does; the large parts it
+    # hands to the worker come last, so that the browser shows the page before it reads them.
+    page = replace_once(page, '<script type="module" src="app.js"></script>',
+                        '<script type="module">\n' + inline(read(folder, "app.js"), "app.js")
+                        + "</script>", "index.html")
+    page = replace_once(page, "</body>",
+                        '<script type="text/plain" id="tarnwick-worker">\n'
+                        + inline(core + "\n" + worker, "the worker's source") + "</script>\n"
+                        + f'<script type="text/plain" id="tarnwick-wasm">{wasm}</script>\n'
+                        + "</body>", "index.html")
     out = os.path.join(folder, "tarnwick.html")
     with open(out + ".part", "w", encoding="utf-8") as f:
         f.write(page)
