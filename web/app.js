@@ -88,8 +88,8 @@ function showStatus(text) {
   $('status').textContent = text;
 }
 
-// The stage of an open shown with its number: the steps take very different times, so a bar
-// would mislead.
+// The stage of an open, by name and number: the steps take very different times, so the bar
+// counts steps and promises no time.
 function showStage(names, stage) {
   const order = Object.keys(STAGES);
   const step = order.indexOf(stage) + 1;
@@ -165,7 +165,7 @@ function fail(message) {
   return false;
 }
 
-// Makes and draws the screen for the choices as they are when the worker gets to it.
+// Makes and draws the screen for the choices as they are now.
 async function composeOnce(onStage) {
   const start = performance.now();
   let drawn;

@@ -215,7 +215,8 @@ async function answer({ id, operation, ...request }) {
     if (error instanceof Refusal) {
       self.postMessage({ id, error: error.message });
     } else if (core === null) {
-      self.postMessage({ id, error: `Error: the page's core did not start (${error})`, stopped: true });
+      // Not a state a fresh worker would leave: starting again would fail again.
+      self.postMessage({ id, error: `Error: the page's core did not start (${error})` });
     } else {
       // The core stops when it cannot get memory; say so as tarnwick does.
       stopped = true;
