@@ -52,8 +52,9 @@ class PageServer:
 class Page:
     """The page open in a headless Chromium, with the operations a user has."""
 
-    def __init__(self, url, timeout=60, before_load=None):
-        """before_load: a script to run in the page before any of its own."""
+    def __init__(self, url, timeout=60, before_load=None, loaded=("ready",)):
+        """before_load: a script to run in the page before any of its own; loaded: the states
+        that end the wait for the page to load."""
         self.profile = tempfile.mkdtemp(prefix="tarnwick-chromium-")
         self.downloads = tempfile.mkdtemp(prefix="tarnwick-downloads-")
         options = webdriver.ChromeOptions()
@@ -78,7 +79,7 @@ class Page:
                 self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                             {"source": before_load})
             self.driver.get(url)
-            self.wait_for_state("ready")
+            self.wait_for_state(*loaded)
         except BaseException:
             self.close()
             raise

@@ -10,6 +10,7 @@ here with Pillow.
 """
 import argparse
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -333,6 +334,23 @@ class ServedPageTest(PageTests, unittest.TestCase):
             server.close()
             raise
         return server.close
+
+    def test_a_page_without_its_webassembly_says_so(self):
+        with tempfile.TemporaryDirectory(dir=self.work.name) as folder:
+            for name in os.listdir(ARGS.page):
+                if name != "tarnwick-core.wasm":
+                    shutil.copy(os.path.join(ARGS.page, name), folder)
+            server = PageServer(folder)
+            page = None
+            try:
+                page = Page(server.url, loaded=("ready", "error"))
+                self.assertEqual(page.state(), "error")
+                self.assertTrue(page.message().startswith("Error: the page's core did not start"),
+                                page.message())
+            finally:
+                if page:
+                    page.close()
+                server.close()
 
     def test_zz_screenshot(self):
         """Runs last (by name) and leaves the picture the README shows."""
