@@ -143,7 +143,7 @@ function describeCommands() {
 }
 
 function updateDownloads() {
-  const ready = opened !== null;
+  const ready = opened !== null && !opening;
   const dumpsAllowed = ready && !(opened.kind === 'picture' && choices().fullScreen);
   $('saveLogo').disabled = !ready;
   $('saveDumps').disabled = !dumpsAllowed;
@@ -238,6 +238,9 @@ async function openDumps(file, files) {
 // The newest open wins: one chosen while another is still on its way makes that one's result
 // moot, though the worker still finishes it first.
 let openTicket = 0;
+// While a file is read, changes of choices wait for it; until it is drawn, the downloads do, as
+// the worker may already hold the new file and no longer the old one.
+let reading = false;
 let opening = false;
 
 async function openFiles(fileList) {
@@ -248,7 +251,12 @@ async function openFiles(fileList) {
   const start = performance.now();
   const names = files.map((f) => f.name).join(', ');
   const stage = (name) => current() && showStage(names, name);
-  opening = true;
+  const finish = () => {
+    reading = opening = false;
+    updateDownloads();
+  };
+  reading = opening = true;
+  updateDownloads();
   setState('busy');
   showMessage('');
   stage('reading');
@@ -265,7 +273,8 @@ async function openFiles(fileList) {
     }
   } catch (error) {
     if (!current()) return;
-    opening = false;
+    // Nothing was opened, so whatever was open before still is.
+    finish();
     showStatus('');
     showMessage(error.message || String(error));
     setState('error');
@@ -274,10 +283,12 @@ async function openFiles(fileList) {
   if (!current()) return;
   opened = next;
   // From here a change of choices joins the compose below.
-  opening = false;
+  reading = false;
   if (opened.kind === 'picture') stage('preparing');
   const ok = await redraw(stage);
-  if (!current() || !ok) return;
+  if (!current()) return;
+  finish();
+  if (!ok) return;
   timings.open.push(performance.now() - start);
   showStatus(`${opened.name} opened.`);
   setState('drawn');
@@ -344,7 +355,7 @@ function listen() {
   for (const control of document.querySelectorAll('.controls input:not([type=file]), .controls select')) {
     control.addEventListener('change', async () => {
       // An open still reading draws with the choices as they are when it is read.
-      if (opening) {
+      if (reading) {
         updateDownloads();
         return;
       }

@@ -261,7 +261,8 @@ class PageTests:
 
     def test_an_opening_picture_shows_its_stages(self):
         # Records every status line and every state as the page sets them, with whether the
-        # progress shows at that moment.
+        # progress shows and whether the last file's downloads are held at that moment.
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
         self.page.js("""
             window.seen?.observer.disconnect();
             const progress = document.querySelector('.progress');
@@ -270,7 +271,8 @@ class PageTests:
               for (const record of records) {
                 if (record.type === 'attributes') {
                   seen.states.push([document.body.dataset.state,
-                                    getComputedStyle(progress).display !== 'none']);
+                                    getComputedStyle(progress).display !== 'none',
+                                    document.getElementById('saveLogo').disabled]);
                 }
                 for (const node of record.addedNodes) seen.lines.push(node.data);
               }
@@ -289,8 +291,8 @@ class PageTests:
                                if line.startswith(f"Opening {name}: {stage}")]
                 self.assertEqual(stages_seen, stages, seen["lines"])
                 self.assertEqual(seen["lines"][-1], f"{name} opened.")
-                self.assertEqual(seen["states"],
-                                 [["waiting", False], ["busy", True], ["drawn", False]])
+                self.assertEqual(seen["states"], [["waiting", False, False], ["busy", True, True],
+                                                  ["drawn", False, False]])
 
     def write_logo(self):
         path = os.path.join(self.work.name, "stages.lgo")
