@@ -28,7 +28,7 @@ install(FILES README.md LICENSE DESTINATION ${doc_dir})
 # The web page as one file, built by web/build.sh with emscripten, which this build does not
 # need: a package carries it only when told where it is.
 set(TARNWICK_WEB_PAGE "" CACHE FILEPATH
-    "The page as one file (build/web/tarnwick.html after web/build.sh) for the install to carry")
+    "The one-file page to install: build/web/tarnwick.html after web/build.sh")
 if(TARNWICK_WEB_PAGE)
   get_filename_component(web_page "${TARNWICK_WEB_PAGE}" ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
   if(NOT EXISTS "${web_page}")
