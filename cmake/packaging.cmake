@@ -32,8 +32,9 @@ set(TARNWICK_WEB_PAGE "" CACHE FILEPATH
 if(TARNWICK_WEB_PAGE)
   get_filename_component(web_page "${TARNWICK_WEB_PAGE}" ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
   if(NOT EXISTS "${web_page}")
-    message(FATAL_ERROR "TARNWICK_WEB_PAGE is ${web_page}, which does not exist: build it with "
-                        "'bash web/build.sh', or leave TARNWICK_WEB_PAGE empty to install without it")
+    message(FATAL_ERROR "TARNWICK_WEB_PAGE is ${web_page}, which does not exist: build it "
+                        "with 'bash web/build.sh', or leave TARNWICK_WEB_PAGE empty to install "
+                        "without it")
   endif()
   if(WIN32)
     set(web_page_dir .)
@@ -43,7 +44,8 @@ if(TARNWICK_WEB_PAGE)
   install(FILES "${web_page}" DESTINATION ${web_page_dir} RENAME tarnwick.html)
 else()
   message(STATUS "The web page is not installed: build it with 'bash web/build.sh' and set "
-                 "-DTARNWICK_WEB_PAGE=build/web/tarnwick.html to have it in the install and the packages")
+                 "-DTARNWICK_WEB_PAGE=build/web/tarnwick.html to have it in the install and "
+                 "the packages")
 endif()
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})

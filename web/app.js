@@ -230,7 +230,8 @@ async function openDumps(file, files) {
     if (!match) throw new Error(`Error opening ${name}: choose the four dumps together`);
     set.push(match);
   }
-  const dumps = await Promise.all(set.map(async (f) => ({ bytes: await f.arrayBuffer(), name: f.name })));
+  const dumps = await Promise.all(
+    set.map(async (f) => ({ bytes: await f.arrayBuffer(), name: f.name })));
   await ask('openDumps', { dumps }, dumps.map((d) => d.bytes));
   return { kind: 'dumps', name: file.name, base: safeBase(file.name) };
 }
@@ -352,7 +353,8 @@ function listen() {
     event.target.value = '';
     openFiles(files);
   });
-  for (const control of document.querySelectorAll('.controls input:not([type=file]), .controls select')) {
+  const controls = '.controls input:not([type=file]), .controls select';
+  for (const control of document.querySelectorAll(controls)) {
     control.addEventListener('change', async () => {
       // An open still reading draws with the choices as they are when it is read.
       if (reading) {

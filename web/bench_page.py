@@ -47,7 +47,9 @@ def make_photo(path, width=4000, height=3000):
 LONG_TASKS = """
 window.tarnwickLongTasks = [];
 new PerformanceObserver((list) => {
-  for (const task of list.getEntries()) window.tarnwickLongTasks.push([task.startTime, task.duration]);
+  for (const task of list.getEntries()) {
+    window.tarnwickLongTasks.push([task.startTime, task.duration]);
+  }
 }).observe({type: 'longtask', buffered: true});
 """
 

@@ -324,6 +324,7 @@ class PageTests:
         self.assertIn("tarnwick-prepare clear.png clear-logo.bmp", self.page.commands())
         self.assert_downloads_match(self.pictures["clear"], Choices())
 
+
 class ServedPageTest(PageTests, unittest.TestCase):
     """The page as a web server gives it: index.html and the files beside it."""
 
