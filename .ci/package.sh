@@ -2,19 +2,29 @@
 # The packages: builds the Debian package and the Windows zip with CPack and checks what they
 # hold, installs the Debian package with apt-get, runs the installed programs from the path on
 # the sample, checks that man finds their pages, and removes the package again. The zip's
-# converter runs under wine on the sample too. Runs as root on a machine with no display.
+# converter runs under wine on the sample too. Both carry the web page as one file: it is built
+# with web/build.sh first, unless TARNWICK_WEB_PAGE names one already built. Runs as root on a
+# machine with no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 linux_build=build/package
 windows_build=${TARNWICK_WINDOWS_BUILD:-build-mingw}
-scripts/install-deps build package windows
+scripts/install-deps build package windows web
+
+if [ -z "${TARNWICK_WEB_PAGE:-}" ]; then
+  echo "== the web page as one file"
+  JOBS=$jobs bash web/build.sh >&2
+  TARNWICK_WEB_PAGE=$root/build/web/tarnwick.html
+fi
+web_page=$(realpath "$TARNWICK_WEB_PAGE")
 
 # make_package BUILD_DIR PATTERN CMAKE_ARGUMENTS...: configures, builds and packs; prints the package.
 make_package() {
   local build=$1 pattern=$2
-  cmake -S . -B "$build" -DBUILD_TESTING=OFF -DTARNWICK_WERROR=ON "${@:3}" >&2
+  cmake -S . -B "$build" -DBUILD_TESTING=OFF -DTARNWICK_WERROR=ON \
+    -DTARNWICK_WEB_PAGE="$web_page" "${@:3}" >&2
   cmake --build "$build" -j"$jobs" >&2
   rm -f "$build"/packages/$pattern
   (cd "$build" && cpack >&2)
@@ -42,7 +52,7 @@ expect_listed "$listing" ./usr/bin/tarnwick ./usr/bin/tarnwick-preview ./usr/bin
   ./usr/share/man/man1/tarnwick.1.gz ./usr/share/man/man1/tarnwick-preview.1.gz \
   ./usr/share/man/man1/tarnwick-prepare.1.gz \
   ./usr/share/doc/tarnwick/README.md ./usr/share/doc/tarnwick/LICENSE \
-  ./usr/share/doc/tarnwick/copyright
+  ./usr/share/doc/tarnwick/copyright ./usr/share/tarnwick/tarnwick.html
 
 echo "== Windows zip"
 zip=$(make_package "$windows_build" 'tarnwick-*-win64.zip' --no-warn-unused-cli \
@@ -51,6 +61,9 @@ listing=$(python3 -m zipfile -l "$zip")
 echo "$listing"
 expect_listed "$listing" bin/tarnwick.exe bin/tarnwick-preview.exe bin/tarnwick-prepare.exe README.md \
   LICENSE
+# The page at the zip's top, beside README.md, where a user finds it at once.
+grep -Eq '^tarnwick-[^/ ]*-win64/tarnwick\.html ' <<<"$listing" ||
+  { echo "the zip lacks tarnwick.html at its top" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-package.XXXXXX")
 installed=0
@@ -81,6 +94,7 @@ tarnwick-prepare screen.bmp prepared.bmp --full
 tarnwick prepared.bmp /F
 cmp sample.lgo prepared.lgo
 man -w tarnwick tarnwick-preview tarnwick-prepare
+cmp /usr/share/tarnwick/tarnwick.html "$web_page"
 
 echo "== removing the package"
 apt-get remove -y -qq tarnwick >/dev/null
@@ -97,5 +111,6 @@ unset DISPLAY WAYLAND_DISPLAY
 wineboot -i >/dev/null 2>&1  # a new prefix talks a lot on its first start
 (cd windows && wine tarnwick-*-win64/bin/tarnwick.exe sample.bmp /F >/dev/null)
 cmp sample.lgo windows/sample.lgo
+cmp windows/tarnwick-*-win64/tarnwick.html "$web_page"
 
 echo "== packages passed: $(stat -c '%n %s bytes' "$root/$deb" "$root/$zip" | paste -sd ' ')"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The web page: built with Debian's emscripten, then tested in Debian's headless Chromium against
-# the native programs' files. Runs as root; installs only what this machine lacks.
+# the native programs' files, both as served and as the one file tarnwick.html opened from
+# file://. Runs as root; installs only what this machine lacks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -14,5 +15,5 @@ echo "== the programs the page is compared with"
 cmake -S . -B build/web-native -DBUILD_TESTING=OFF
 cmake --build build/web-native -j"$jobs" --target tarnwick tarnwick-prepare tarnwick-preview
 
-echo "== the page in headless Chromium"
+echo "== the page in headless Chromium, served and from file://"
 /usr/bin/python3 web/test_page.py --programs build/web-native --page build/web

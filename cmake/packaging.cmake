@@ -25,6 +25,29 @@ License: Expat
 endif()
 install(FILES README.md LICENSE DESTINATION ${doc_dir})
 
+# The web page as one file, built by web/build.sh with emscripten, which this build does not
+# need: a package carries it only when told where it is.
+set(TARNWICK_WEB_PAGE "" CACHE FILEPATH
+    "The one-file page to install: build/web/tarnwick.html after web/build.sh")
+if(TARNWICK_WEB_PAGE)
+  get_filename_component(web_page "${TARNWICK_WEB_PAGE}" ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
+  if(NOT EXISTS "${web_page}")
+    message(FATAL_ERROR "TARNWICK_WEB_PAGE is ${web_page}, which does not exist: build it "
+                        "with 'bash web/build.sh', or leave TARNWICK_WEB_PAGE empty to install "
+                        "without it")
+  endif()
+  if(WIN32)
+    set(web_page_dir .)
+  else()
+    set(web_page_dir share/${PROJECT_NAME})
+  endif()
+  install(FILES "${web_page}" DESTINATION ${web_page_dir} RENAME tarnwick.html)
+else()
+  message(STATUS "The web page is not installed: build it with 'bash web/build.sh' and set "
+                 "-DTARNWICK_WEB_PAGE=build/web/tarnwick.html to have it in the install and "
+                 "the packages")
+endif()
+
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The Tarnwick Authors")
 set(CPACK_PACKAGE_CONTACT "The Tarnwick Authors")
@@ -37,6 +60,11 @@ boot screen. tarnwick-preview draws the screen a boot logo describes as a
 BMP picture, to look at before installing it. tarnwick-prepare turns a
 PNG, JPEG, GIF or BMP picture of any size into the 16-colour picture
 tarnwick converts exactly.")
+if(TARNWICK_WEB_PAGE)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+/usr/share/tarnwick/tarnwick.html does all of it in a web browser, also
+offline.")
+endif()
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)

@@ -1,37 +1,83 @@
 // The page: moves pixels and bytes between the browser and the core, and draws. Every decision
-// about the logo itself is the core's, so the files equal what the programs write.
-import createTarnwickCore from './tarnwick-core.js';
-
+// about the logo itself is the core's, so the files equal what the programs write. The core runs
+// in a worker of its own so that no picture, however large, stops the page from answering.
 const $ = (id) => document.getElementById(id);
 const canvas = $('canvas');
 const context = canvas.getContext('2d');
 const ALIGN_NAMES = { h: { 0: 'C', 1: 'L', 2: 'R' }, v: { 0: 'C', 3: 'T', 4: 'B' } };
-
-const core = await createTarnwickCore();
-const api = {
-  newPicture: core.cwrap('twNewPicture', 'number', ['number', 'number']),
-  openBootLogo: core.cwrap('twOpenBootLogo', 'number', ['number', 'number', 'string']),
-  dumpInput: core.cwrap('twDumpInput', 'number', ['number', 'number', 'string']),
-  openDumps: core.cwrap('twOpenDumps', 'number', []),
-  compose: core.cwrap('twCompose', 'number',
-    ['number', 'number', 'number', 'number', 'number', 'string']),
-  prepareAhead: core.cwrap('twPrepareAhead', null, ['number', 'number', 'number', 'string']),
-  message: core.cwrap('twMessage', 'string', []),
-  screen: core.cwrap('twScreen', 'number', []),
-  screenLines: core.cwrap('twScreenLines', 'number', []),
-  output: core.cwrap('twOutput', 'number', ['number']),
-  outputSize: core.cwrap('twOutputSize', 'number', []),
-  colour: core.cwrap('twColour', 'number', ['number']),
-};
+const STAGES = { reading: 'reading', preparing: 'preparing the 16 colours', drawing: 'drawing' };
 
 // What is open: a picture to make a logo from, or a logo to look at.
 let opened = null;  // { kind: 'picture' | 'logo' | 'dumps', name, base }
-// Figures for the benchmark: milliseconds from a file chosen to its screen drawn, and per redraw.
+// Figures for the benchmark, in milliseconds: from a file chosen to its screen drawn, from a
+// change to its screen drawn, and the worker's own steps of an open.
 const timings = { open: [], redraw: [], decode: [], copy: [], compose: [] };
 window.tarnwickTimings = timings;
 
+// The worker: the served page loads it beside this script; the page as one file carries its
+// source and the WebAssembly inline, as there is nothing beside a file opened from a disk.
+// Chromium refuses a module worker from a blob: URL made by a file:// page, but takes a data:
+// URL.
+let worker = null;
+let nextId = 0;
+const pending = new Map();  // id -> { resolve, reject, onStage }
+
+class CoreError extends Error {}
+
+function startWorker() {
+  const inline = document.getElementById('tarnwick-worker');
+  let wasm = null;
+  if (inline) {
+    const url = `data:text/javascript;charset=utf-8,${encodeURIComponent(inline.textContent)}`;
+    worker = new Worker(url, { type: 'module' });
+    // Still base64: the worker decodes it, off this thread.
+    wasm = document.getElementById('tarnwick-wasm').textContent.trim();
+  } else {
+    worker = new Worker(new URL('core-worker.js', import.meta.url), { type: 'module' });
+  }
+  worker.addEventListener('message', ({ data }) => {
+    const call = pending.get(data.id);
+    if (!call) return;
+    if (data.stage) {
+      call.onStage?.(data.stage);
+      return;
+    }
+    pending.delete(data.id);
+    if (data.stopped) restartWorker();
+    if ('error' in data) call.reject(new CoreError(data.error));
+    else call.resolve(data.result);
+  });
+  // A worker that fails to load or dies says so once, for every request still waiting.
+  worker.addEventListener('error', (event) => {
+    event.preventDefault();
+    const reason = `Error: the page's core stopped (${event.message || 'it could not be loaded'})`;
+    for (const call of pending.values()) call.reject(new CoreError(reason));
+    pending.clear();
+    if (document.body.dataset.state === 'loading') fail(reason);
+  });
+  return ask('start', { wasm });
+}
+
+// After the core has run out of memory it is of no more use: a fresh one takes its place, with
+// nothing open.
+function restartWorker() {
+  worker.terminate();
+  for (const call of pending.values()) call.reject(new CoreError('Error: Ran out of memory!'));
+  pending.clear();
+  startWorker().catch(() => {});
+}
+
+function ask(operation, request = {}, transfer = [], onStage = null) {
+  const id = ++nextId;
+  return new Promise((resolve, reject) => {
+    pending.set(id, { resolve, reject, onStage });
+    worker.postMessage({ id, operation, ...request }, transfer);
+  });
+}
+
 function setState(state) {
   document.body.dataset.state = state;
+  $('result').setAttribute('aria-busy', String(state === 'busy'));
 }
 
 function showMessage(text) {
@@ -40,6 +86,15 @@ function showMessage(text) {
 
 function showStatus(text) {
   $('status').textContent = text;
+}
+
+// The stage of an open, by name and number: the steps take very different times, so the bar
+// counts steps and promises no time.
+function showStage(names, stage) {
+  const order = Object.keys(STAGES);
+  const step = order.indexOf(stage) + 1;
+  $('progress').value = step;
+  showStatus(`Opening ${names}: ${STAGES[stage]} (step ${step} of ${order.length})…`);
 }
 
 function choices() {
@@ -53,21 +108,6 @@ function choices() {
   };
 }
 
-// Bytes copied out of the core's memory, which the next call may move.
-function heapBytes(pointer, size) {
-  return core.HEAPU8.slice(pointer, pointer + size);
-}
-
-function withBytes(bytes, use) {
-  const pointer = core._malloc(Math.max(bytes.length, 1));
-  try {
-    core.HEAPU8.set(bytes, pointer);
-    return use(pointer);
-  } finally {
-    core._free(pointer);
-  }
-}
-
 // A name any shell and tarnwick take as it is: letters, digits, dot, dash and underscore.
 function safeBase(fileName) {
   const stem = fileName.replace(/\.[^.]*$/, '') || 'logo';
@@ -78,10 +118,9 @@ function quoted(argument) {
   return /^[A-Za-z0-9._\/-]+$/.test(argument) ? argument : `"${argument.replace(/(["\\$`])/g, '\\$1')}"`;
 }
 
-function drawScreen() {
-  const pixels = heapBytes(api.screen(), 640 * 480 * 4);
-  context.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer), 640, 480), 0, 0);
-  $('unused').hidden = api.screenLines() !== 400;
+function drawScreen({ screen, lines }) {
+  context.putImageData(new ImageData(new Uint8ClampedArray(screen), 640, 480), 0, 0);
+  $('unused').hidden = lines !== 400;
   $('empty').hidden = true;
 }
 
@@ -104,7 +143,7 @@ function describeCommands() {
 }
 
 function updateDownloads() {
-  const ready = opened !== null;
+  const ready = opened !== null && !opening;
   const dumpsAllowed = ready && !(opened.kind === 'picture' && choices().fullScreen);
   $('saveLogo').disabled = !ready;
   $('saveDumps').disabled = !dumpsAllowed;
@@ -117,30 +156,6 @@ function updateDownloads() {
   $('commands').textContent = describeCommands();
 }
 
-// Makes the screen for the current choices and draws it; returns false after showing why not.
-function redraw() {
-  if (!opened) {
-    updateDownloads();
-    return true;
-  }
-  const start = performance.now();
-  const c = choices();
-  let ok = false;
-  try {
-    ok = api.compose(c.background, c.hAlign, c.vAlign, c.fullScreen ? 1 : 0,
-      c.enlarge ? 1 : 0, c.dither) === 1;
-  } catch {
-    // The core stops when it cannot get memory; say so as tarnwick does.
-    return fail('Error: Ran out of memory!');
-  }
-  timings.compose.push(performance.now() - start);
-  if (!ok) return fail(api.message() || `Error: unknown colour reduction ${c.dither}`);
-  drawScreen();
-  updateDownloads();
-  timings.redraw.push(performance.now() - start);
-  return true;
-}
-
 function fail(message) {
   showMessage(message);
   showStatus('');
@@ -150,107 +165,59 @@ function fail(message) {
   return false;
 }
 
-// A 2D canvas keeps its pixels premultiplied, which changes the colour of a pixel that is
-// partly transparent. Such pictures are decoded again without a canvas where the browser can.
-function partlyTransparent(rgba) {
-  for (let i = 3; i < rgba.length; i += 4) {
-    if (rgba[i] !== 0 && rgba[i] !== 255) return true;
-  }
-  return false;
-}
-
-// The type by the file's first bytes: a dropped file need not say.
-function pictureType(head) {
-  const text = String.fromCharCode(...head);
-  if (text.startsWith('\x89PNG')) return 'image/png';
-  if (text.startsWith('GIF8')) return 'image/gif';
-  if (text.startsWith('RIFF') && text.slice(8, 12) === 'WEBP') return 'image/webp';
-  if (text.startsWith('BM')) return 'image/bmp';
-  return '';
-}
-
-async function decodeStraight(file, width, height) {
-  if (typeof ImageDecoder === 'undefined') return null;
-  const type = pictureType(new Uint8Array(await file.slice(0, 12).arrayBuffer()));
-  if (!type || !(await ImageDecoder.isTypeSupported(type))) return null;
-  const decoder = new ImageDecoder({
-    data: await file.arrayBuffer(), type, premultiplyAlpha: 'none', colorSpaceConversion: 'none',
-  });
+// Makes and draws the screen for the choices as they are now.
+async function composeOnce(onStage) {
+  const start = performance.now();
+  let drawn;
   try {
-    const { image } = await decoder.decode({ frameIndex: 0 });
-    try {
-      if (image.displayWidth !== width || image.displayHeight !== height) return null;
-      // Asked for RGBA, the browser converts through premultiplied pixels: take the frame's own
-      // bytes and only put the channels in order.
-      const order = { RGBA: [0, 1, 2], RGBX: [0, 1, 2], BGRA: [2, 1, 0], BGRX: [2, 1, 0] };
-      const [red, green, blue] = order[image.format] || [];
-      if (red === undefined) return null;
-      const frame = new Uint8Array(image.allocationSize());
-      const [{ offset, stride }] = await image.copyTo(frame);
-      const opaque = image.format.endsWith('X');
-      const rgba = new Uint8ClampedArray(width * height * 4);
-      for (let y = 0, to = 0; y < height; y++) {
-        for (let from = offset + y * stride, end = from + width * 4; from < end; from += 4, to += 4) {
-          rgba[to] = frame[from + red];
-          rgba[to + 1] = frame[from + green];
-          rgba[to + 2] = frame[from + blue];
-          rgba[to + 3] = opaque ? 255 : frame[from + 3];
-        }
-      }
-      return rgba;
-    } finally {
-      image.close();
-    }
-  } catch {
-    return null;
-  } finally {
-    decoder.close();
+    drawn = await ask('compose', { choices: choices() }, [], onStage);
+  } catch (error) {
+    return fail(error.message);
   }
+  timings.compose.push(drawn.compose);
+  drawScreen(drawn);
+  updateDownloads();
+  timings.redraw.push(performance.now() - start);
+  return true;
 }
 
-async function decodePicture(file) {
-  // The file's own pixels: no colour management, no premultiplied alpha.
-  const bitmap = await createImageBitmap(file, {
-    colorSpaceConversion: 'none',
-    premultiplyAlpha: 'none',
-  });
-  let rgba;
-  const { width, height } = bitmap;
-  try {
-    const offscreen = new OffscreenCanvas(width, height);
-    const drawing = offscreen.getContext('2d', { willReadFrequently: true });
-    drawing.drawImage(bitmap, 0, 0);
-    rgba = drawing.getImageData(0, 0, width, height).data;
-  } finally {
-    bitmap.close();
+// One compose at a time: choices changed while one is out are drawn by a single further one,
+// so quick clicks never queue up stale screens. Resolves false after showing why it failed.
+let composing = null;
+let composeAgain = false;
+
+function redraw(onStage = null) {
+  if (!opened) {
+    updateDownloads();
+    return Promise.resolve(true);
   }
-  if (partlyTransparent(rgba)) rgba = (await decodeStraight(file, width, height)) || rgba;
-  return { width, height, rgba };
+  if (composing) {
+    composeAgain = true;
+    return composing;
+  }
+  composing = (async () => {
+    let ok;
+    do {
+      composeAgain = false;
+      ok = await composeOnce(onStage);
+    } while (ok && composeAgain && opened);
+    composing = null;
+    return ok;
+  })();
+  return composing;
 }
 
 async function openPicture(file) {
-  let picture;
-  const start = performance.now();
-  try {
-    picture = await decodePicture(file);
-    timings.decode.push(performance.now() - start);
-  } catch {
-    throw new Error(`Error in ${file.name}: the browser cannot read it as a picture`);
-  }
-  // The call may grow the core's memory, so its view is taken afterwards.
-  const copyStart = performance.now();
-  const pointer = api.newPicture(picture.width, picture.height);
-  core.HEAPU8.set(picture.rgba, pointer);
-  timings.copy.push(performance.now() - copyStart);
-  opened = { kind: 'picture', name: file.name, base: `${safeBase(file.name)}-logo` };
+  const { decode, copy } = await ask('openPicture', { file });
+  timings.decode.push(decode);
+  timings.copy.push(copy);
+  return { kind: 'picture', name: file.name, base: `${safeBase(file.name)}-logo` };
 }
 
 async function openBootLogo(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  if (withBytes(bytes, (pointer) => api.openBootLogo(pointer, bytes.length, file.name)) !== 1) {
-    throw new Error(api.message());
-  }
-  opened = { kind: 'logo', name: file.name, base: safeBase(file.name) };
+  const bytes = await file.arrayBuffer();
+  await ask('openBootLogo', { bytes, name: file.name }, [bytes]);
+  return { kind: 'logo', name: file.name, base: safeBase(file.name) };
 }
 
 // All four dumps of the set `file` belongs to must be among `files`.
@@ -263,51 +230,74 @@ async function openDumps(file, files) {
     if (!match) throw new Error(`Error opening ${name}: choose the four dumps together`);
     set.push(match);
   }
-  for (let n = 0; n < 4; n++) {
-    const bytes = new Uint8Array(await set[n].arrayBuffer());
-    const pointer = api.dumpInput(n, bytes.length, set[n].name);
-    core.HEAPU8.set(bytes, pointer);
-  }
-  if (api.openDumps() !== 1) throw new Error(api.message());
-  opened = { kind: 'dumps', name: file.name, base: safeBase(file.name) };
+  const dumps = await Promise.all(
+    set.map(async (f) => ({ bytes: await f.arrayBuffer(), name: f.name })));
+  await ask('openDumps', { dumps }, dumps.map((d) => d.bytes));
+  return { kind: 'dumps', name: file.name, base: safeBase(file.name) };
 }
+
+// The newest open wins: one chosen while another is still on its way makes that one's result
+// moot, though the worker still finishes it first.
+let openTicket = 0;
+// While a file is read, changes of choices wait for it; until it is drawn, the downloads do, as
+// the worker may already hold the new file and no longer the old one.
+let reading = false;
+let opening = false;
 
 async function openFiles(fileList) {
   const files = [...fileList];
   if (files.length === 0) return;
+  const ticket = ++openTicket;
+  const current = () => ticket === openTicket;
   const start = performance.now();
+  const names = files.map((f) => f.name).join(', ');
+  const stage = (name) => current() && showStage(names, name);
+  const finish = () => {
+    reading = opening = false;
+    updateDownloads();
+  };
+  reading = opening = true;
+  updateDownloads();
   setState('busy');
   showMessage('');
-  showStatus(`Opening ${files.map((f) => f.name).join(', ')}…`);
-  // Give the browser a frame to show that we are busy.
-  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  stage('reading');
   const logo = files.find((f) => /\.lgo$/i.test(f.name));
   const dump = files.find((f) => /\.vr[0-3]$/i.test(f.name));
+  let next;
   try {
     if (logo) {
-      await openBootLogo(logo);
+      next = await openBootLogo(logo);
     } else if (dump) {
-      await openDumps(dump, files);
+      next = await openDumps(dump, files);
     } else {
-      await openPicture(files[0]);
+      next = await openPicture(files[0]);
     }
   } catch (error) {
+    if (!current()) return;
+    // Nothing was opened, so whatever was open before still is.
+    finish();
     showStatus('');
     showMessage(error.message || String(error));
     setState('error');
     return;
   }
-  if (!redraw()) return;
+  if (!current()) return;
+  opened = next;
+  // From here a change of choices joins the compose below.
+  reading = false;
+  if (opened.kind === 'picture') stage('preparing');
+  const ok = await redraw(stage);
+  if (!current()) return;
+  finish();
+  if (!ok) return;
   timings.open.push(performance.now() - start);
   showStatus(`${opened.name} opened.`);
   setState('drawn');
   if (opened.kind === 'picture') {
-    // The other screen height needs a fit of its own, the slowest step: do it while the user
-    // looks at the first screen.
-    requestAnimationFrame(() => setTimeout(() => {
-      const c = choices();
-      api.prepareAhead(c.background, c.fullScreen ? 0 : 1, c.enlarge ? 1 : 0, c.dither);
-    }, 0));
+    // The other screen height needs a fit of its own, the slowest step: the worker does it
+    // while the user looks at the first screen.
+    const c = choices();
+    ask('prepareAhead', { choices: { ...c, fullScreen: !c.fullScreen } }).catch(() => {});
   }
 }
 
@@ -321,15 +311,24 @@ function download(name, bytes) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-function outputBytes(kind) {
-  const pointer = api.output(kind);
-  return heapBytes(pointer, api.outputSize());
+const EXTENSIONS = { '-1': '.lgo', 0: '.vr0', 1: '.vr1', 2: '.vr2', 3: '.vr3', 4: '.bmp' };
+
+// kind -1: the .lgo file; 0 to 3: that plane's dump; 4: the prepared bitmap.
+async function save(...kinds) {
+  const { base } = opened;
+  try {
+    for (const kind of kinds) {
+      const { bytes } = await ask('output', { kind });
+      download(`${base}${EXTENSIONS[kind]}`, bytes);
+    }
+  } catch (error) {
+    fail(error.message);
+  }
 }
 
-function buildSwatches() {
+function buildSwatches(colours) {
   const group = $('backgrounds');
-  for (let index = 0; index < 16; index++) {
-    const rgb = api.colour(index);
+  colours.forEach((rgb, index) => {
     const label = document.createElement('label');
     label.className = 'swatch';
     label.title = `Colour ${index}`;
@@ -344,46 +343,56 @@ function buildSwatches() {
     face.style.background = `#${rgb.toString(16).padStart(6, '0')}`;
     label.append(input, face);
     group.append(label);
-  }
-}
-
-buildSwatches();
-$('file').addEventListener('change', (event) => {
-  const files = [...event.target.files];
-  // Lets the same file be chosen again after it has changed on disk.
-  event.target.value = '';
-  openFiles(files);
-});
-for (const control of document.querySelectorAll('.controls input:not([type=file]), .controls select')) {
-  control.addEventListener('change', () => {
-    if (redraw() && opened) setState('drawn');
   });
 }
 
-const screen = $('screen');
-screen.addEventListener('dragover', (event) => {
-  event.preventDefault();
-  screen.classList.add('dragging');
-});
-screen.addEventListener('dragleave', () => screen.classList.remove('dragging'));
-screen.addEventListener('drop', (event) => {
-  event.preventDefault();
-  screen.classList.remove('dragging');
-  openFiles(event.dataTransfer.files);
-});
+function listen() {
+  $('file').addEventListener('change', (event) => {
+    const files = [...event.target.files];
+    // Lets the same file be chosen again after it has changed on disk.
+    event.target.value = '';
+    openFiles(files);
+  });
+  const controls = '.controls input:not([type=file]), .controls select';
+  for (const control of document.querySelectorAll(controls)) {
+    control.addEventListener('change', async () => {
+      // An open still reading draws with the choices as they are when it is read.
+      if (reading) {
+        updateDownloads();
+        return;
+      }
+      if ((await redraw()) && opened && !opening) setState('drawn');
+    });
+  }
 
-$('saveLogo').addEventListener('click', () => download(`${opened.base}.lgo`, outputBytes(-1)));
-$('saveBitmap').addEventListener('click', () => download(`${opened.base}.bmp`, outputBytes(4)));
-for (const button of $('dumpButtons').querySelectorAll('button')) {
-  const plane = Number(button.dataset.plane);
-  button.addEventListener('click', () => download(`${opened.base}.vr${plane}`, outputBytes(plane)));
+  const screen = $('screen');
+  screen.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    screen.classList.add('dragging');
+  });
+  screen.addEventListener('dragleave', () => screen.classList.remove('dragging'));
+  screen.addEventListener('drop', (event) => {
+    event.preventDefault();
+    screen.classList.remove('dragging');
+    openFiles(event.dataTransfer.files);
+  });
+
+  $('saveLogo').addEventListener('click', () => save(-1));
+  $('saveBitmap').addEventListener('click', () => save(4));
+  for (const button of $('dumpButtons').querySelectorAll('button')) {
+    button.addEventListener('click', () => save(Number(button.dataset.plane)));
+  }
+  $('saveDumps').addEventListener('click', () => save(0, 1, 2, 3));
 }
-$('saveDumps').addEventListener('click', () => {
-  for (let plane = 0; plane < 4; plane++) download(`${opened.base}.vr${plane}`, outputBytes(plane));
-});
 
-updateDownloads();
-showStatus('');
-setState('ready');
-// After the first paint, so that the page shows at once.
-requestAnimationFrame(() => setTimeout(() => core.ccall('twWarmUp', null, [], []), 0));
+try {
+  const { colours } = await startWorker();
+  buildSwatches(colours);
+  listen();
+  updateDownloads();
+  showStatus('');
+  setState('ready');
+  ask('warmUp').catch(() => {});
+} catch (error) {
+  fail(error.message || String(error));
+}

@@ -1,4 +1,5 @@
-"""Serves the built page on 127.0.0.1 and drives it in Debian's headless Chromium.
+"""Serves the built page on 127.0.0.1, or opens the page as one file from file://, and drives it
+in Debian's headless Chromium.
 
 Shared by the page's tests and its benchmark. Runs as root, as CI does, so Chromium gets
 --no-sandbox; every run has a fresh profile and a download folder of its own.
@@ -27,6 +28,11 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+def one_file_url(folder):
+    """The address of the page as one file, opened from the disk as a downloaded copy would be."""
+    return "file://" + os.path.join(os.path.abspath(folder), "tarnwick.html")
+
+
 class PageServer:
     """A static file server for one folder on a free port of 127.0.0.1."""
 
@@ -46,7 +52,9 @@ class PageServer:
 class Page:
     """The page open in a headless Chromium, with the operations a user has."""
 
-    def __init__(self, url, timeout=60):
+    def __init__(self, url, timeout=60, before_load=None, loaded=("ready",)):
+        """before_load: a script to run in the page before any of its own; loaded: the states
+        that end the wait for the page to load."""
         self.profile = tempfile.mkdtemp(prefix="tarnwick-chromium-")
         self.downloads = tempfile.mkdtemp(prefix="tarnwick-downloads-")
         options = webdriver.ChromeOptions()
@@ -67,8 +75,11 @@ class Page:
             self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
             self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                         {"behavior": "allow", "downloadPath": self.downloads})
+            if before_load:
+                self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                            {"source": before_load})
             self.driver.get(url)
-            self.wait_for_state("ready")
+            self.wait_for_state(*loaded)
         except BaseException:
             self.close()
             raise
@@ -104,21 +115,25 @@ class Page:
         self.element("#file").send_keys("\n".join(os.path.abspath(p) for p in paths))
         return self.wait_for_state("drawn", "error")
 
-    def drop_file(self, path):
-        """Drops one file on the screen as a drag from the desktop would."""
-        with open(path, "rb") as f:
-            data = base64.b64encode(f.read()).decode()
+    def drop_file(self, *paths):
+        """Drops files on the screen as drags from the desktop would, one drop for each, all in
+        one go: a later one comes while the page still works on the one before."""
+        files = []
+        for path in paths:
+            with open(path, "rb") as f:
+                files.append([os.path.basename(path), base64.b64encode(f.read()).decode()])
         self._mark_waiting()
         self.js("""
-            const [name, data] = arguments;
-            const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-            const transfer = new DataTransfer();
-            transfer.items.add(new File([bytes], name));
             const screen = document.getElementById('screen');
-            for (const type of ['dragover', 'drop']) {
-              screen.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true,
-                                                        cancelable: true}));
-            }""", os.path.basename(path), data)
+            for (const [name, data] of arguments[0]) {
+              const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+              const transfer = new DataTransfer();
+              transfer.items.add(new File([bytes], name));
+              for (const type of ['dragover', 'drop']) {
+                screen.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true,
+                                                          cancelable: true}));
+              }
+            }""", files)
         return self.wait_for_state("drawn", "error")
 
     def choose(self, background=0, h_align="C", v_align="C", full=False, enlarge=False,

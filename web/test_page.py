@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """The web page in a real browser: what it downloads must be what the programs write.
 
-    test_page.py --programs BUILD --page build/web [--screenshot docs/web-page.png]
+    test_page.py --programs BUILD --page build/web [--screenshot docs/web-page.png] [TESTS...]
 
 BUILD holds tarnwick, tarnwick-prepare and tarnwick-preview built natively; build/web the page as
-web/build.sh leaves it. Pictures are made here with Pillow.
+web/build.sh leaves it. Every test runs twice: on the page as a web server gives it
+(ServedPageTest) and on tarnwick.html opened from the disk (OneFilePageTest). Pictures are made
+here with Pillow.
 """
 import argparse
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -18,7 +21,7 @@ from PIL import Image, ImageDraw
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_harness import Page, PageServer  # noqa: E402
+from page_harness import Page, PageServer, one_file_url  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SAMPLE = os.path.join(ROOT, "examples", "sample.bmp")
@@ -67,22 +70,24 @@ class Choices:
         return repr(vars(self))
 
 
-class PageTest(unittest.TestCase):
+class PageTests:
+    """The tests, for either way of opening the page; the classes below say which."""
+
+    @classmethod
+    def open_page(cls):
+        """Opens the page; returns what closes what it needed besides the browser."""
+        raise NotImplementedError
+
     @classmethod
     def setUpClass(cls):
-        cls.server = PageServer(ARGS.page)
-        try:
-            cls.page = Page(cls.server.url)
-        except BaseException:
-            cls.server.close()
-            raise
+        cls.close_page = cls.open_page()
         cls.work = tempfile.TemporaryDirectory(prefix="tarnwick-page-")
         cls.pictures = cls.make_pictures(cls.work.name)
 
     @classmethod
     def tearDownClass(cls):
         cls.page.close()
-        cls.server.close()
+        cls.close_page()
         cls.work.cleanup()
 
     @staticmethod
@@ -272,6 +277,102 @@ class PageTest(unittest.TestCase):
         self.assertTrue(self.element_disabled("#saveDumps"))
         self.page.choose()
 
+    def test_an_opening_picture_shows_its_stages(self):
+        # Records every status line and every state as the page sets them, with whether the
+        # progress shows and whether the last file's downloads are held at that moment.
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+        self.page.js("""
+            window.seen?.observer.disconnect();
+            const progress = document.querySelector('.progress');
+            const seen = window.seen = {lines: [], states: []};
+            seen.observer = new MutationObserver((records) => {
+              for (const record of records) {
+                if (record.type === 'attributes') {
+                  seen.states.push([document.body.dataset.state,
+                                    getComputedStyle(progress).display !== 'none',
+                                    document.getElementById('saveLogo').disabled]);
+                }
+                for (const node of record.addedNodes) seen.lines.push(node.data);
+              }
+            });
+            seen.observer.observe(document.getElementById('status'), {childList: true});
+            seen.observer.observe(document.body, {attributeFilter: ['data-state']});""")
+        for path, stages in ((self.pictures["photo"], ["reading", "preparing", "drawing"]),
+                             (SAMPLE, ["reading", "preparing", "drawing"]),
+                             (self.write_logo(), ["reading", "drawing"])):
+            name = os.path.basename(path)
+            with self.subTest(name=name):
+                self.page.js("window.seen.lines = []; window.seen.states = [];")
+                self.assertEqual(self.page.open_files(path), "drawn", self.page.message())
+                seen = self.page.js("return {lines: window.seen.lines, states: window.seen.states}")
+                stages_seen = [stage for line in seen["lines"] for stage in stages
+                               if line.startswith(f"Opening {name}: {stage}")]
+                self.assertEqual(stages_seen, stages, seen["lines"])
+                self.assertEqual(seen["lines"][-1], f"{name} opened.")
+                self.assertEqual(seen["states"], [["waiting", False, False], ["busy", True, True],
+                                                  ["drawn", False, False]])
+
+    def write_logo(self):
+        path = os.path.join(self.work.name, "stages.lgo")
+        if not os.path.exists(path):
+            run("tarnwick-prepare", SAMPLE, "stages.bmp", cwd=self.work.name)
+            run("tarnwick", "stages", cwd=self.work.name)
+        return path
+
+    def test_quick_changes_and_opens_end_on_the_last_one(self):
+        # Every change draws once the worker is free again; the files are those of the last
+        # choices, however many came while it was busy.
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+        self.page.choose()
+        self.page.js("document.body.dataset.state = 'waiting'")
+        self.page.js("""
+            for (const css of ["input[name=background][value='3']",
+                               "input[name=background][value='7']", '#fullScreen',
+                               "input[name=hAlign][value='2']", '#enlarge']) {
+              document.querySelector(css).click();
+            }""")
+        self.assertEqual(self.page.wait_for_state("drawn", "error"), "drawn")
+        self.assert_downloads_match(SAMPLE, Choices(background=7, h_align="R", full=True,
+                                                    enlarge=True))
+        self.page.choose()
+
+        # A second picture dropped while the first is still opening is the one opened.
+        self.assertEqual(self.page.drop_file(self.pictures["photo"], self.pictures["clear"]),
+                         "drawn", self.page.message())
+        self.assertIn("tarnwick-prepare clear.png clear-logo.bmp", self.page.commands())
+        self.assert_downloads_match(self.pictures["clear"], Choices())
+
+
+class ServedPageTest(PageTests, unittest.TestCase):
+    """The page as a web server gives it: index.html and the files beside it."""
+
+    @classmethod
+    def open_page(cls):
+        server = PageServer(ARGS.page)
+        try:
+            cls.page = Page(server.url)
+        except BaseException:
+            server.close()
+            raise
+        return server.close
+
+    def test_a_page_without_its_webassembly_says_so(self):
+        with tempfile.TemporaryDirectory(dir=self.work.name) as folder:
+            for name in os.listdir(ARGS.page):
+                if name != "tarnwick-core.wasm":
+                    shutil.copy(os.path.join(ARGS.page, name), folder)
+            server = PageServer(folder)
+            page = None
+            try:
+                page = Page(server.url, loaded=("ready", "error"))
+                self.assertEqual(page.state(), "error")
+                self.assertTrue(page.message().startswith("Error: the page's core did not start"),
+                                page.message())
+            finally:
+                if page:
+                    page.close()
+                server.close()
+
     def test_zz_screenshot(self):
         """Runs last (by name) and leaves the picture the README shows."""
         if not ARGS.screenshot:
@@ -281,6 +382,16 @@ class PageTest(unittest.TestCase):
         self.page.js("window.scrollTo(0, 0); document.activeElement.blur();")
         os.makedirs(os.path.dirname(os.path.abspath(ARGS.screenshot)), exist_ok=True)
         self.assertTrue(self.page.driver.save_screenshot(ARGS.screenshot))
+
+
+
+class OneFilePageTest(PageTests, unittest.TestCase):
+    """tarnwick.html opened from the disk, as a downloaded copy is: no server, nothing beside it."""
+
+    @classmethod
+    def open_page(cls):
+        cls.page = Page(one_file_url(ARGS.page))
+        return lambda: None
 
 
 def main():
