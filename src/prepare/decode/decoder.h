@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "prepare/decode/open_picture.h"
 #include "prepare/decode/picture_input.h"
 #include "prepare/picture_source.h"
 
