@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bitmap/reference_palette.h"
-#include "prepare/prepare.h"
+#include "prepare/fit.h"
 #include "prepare/srgb.h"
 
 namespace {

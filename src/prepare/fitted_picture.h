@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "prepare/picture_source.h"
-#include "prepare/prepare.h"
+#include "prepare/fit.h"
 
 class FittedPicture : public PictureSource {
  public:

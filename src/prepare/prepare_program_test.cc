@@ -69,14 +69,6 @@ Bytes indexPattern(std::uint32_t width, std::uint32_t height) {
   return indices;
 }
 
-TEST(DefaultPreparedName, InTheCurrentDirectoryWithoutExtension) {
-  EXPECT_EQ(defaultPreparedName("photo.jpg"), "photo-prepared.bmp");
-  EXPECT_EQ(defaultPreparedName("/home/me/pics/photo.v2.png"), "photo.v2-prepared.bmp");
-  EXPECT_EQ(defaultPreparedName("c:logo.bmp"), "logo-prepared.bmp");
-  EXPECT_EQ(defaultPreparedName("dir\\logo"), "logo-prepared.bmp");
-  EXPECT_EQ(defaultPreparedName(".hidden"), ".hidden-prepared.bmp");
-}
-
 struct UsageCase {
   std::vector<std::string> args;
   int status;
