@@ -15,7 +15,7 @@
 
 #include "bitmap/reference_palette.h"
 #include "byte_order.h"
-#include "file_handle.h"
+#include "platform/file_handle.h"
 #include "testing/bmp_fixture.h"
 
 namespace {

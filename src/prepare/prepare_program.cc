@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/output_files.h"
+#include "platform/platform_files.h"
 #include "prepare/decode/open_picture.h"
 #include "prepare/prepare_pipeline.h"
 #include "prepare/read_ahead.h"
 #include "program/out_of_memory.h"
 #include "program/output_name.h"
 #include "program/usage.h"
-#include "writers/output_files.h"
-#include "writers/platform_files.h"
 
 namespace {
 

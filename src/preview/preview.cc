@@ -9,14 +9,14 @@
 #include <system_error>
 
 #include "bitmap/palette_bitmap.h"
-#include "file_handle.h"
-#include "preview/boot_logo_reader.h"
-#include "preview/makelogo_reader.h"
+#include "platform/file_handle.h"
+#include "platform/output_files.h"
+#include "platform/platform_files.h"
 #include "program/out_of_memory.h"
 #include "program/output_name.h"
 #include "program/usage.h"
-#include "writers/output_files.h"
-#include "writers/platform_files.h"
+#include "writers/boot_logo_reader.h"
+#include "writers/makelogo_reader.h"
 
 namespace {
 

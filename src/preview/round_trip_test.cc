@@ -11,14 +11,14 @@
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
 #include "logo/logo_planes.h"
-#include "preview/boot_logo_reader.h"
-#include "preview/makelogo_reader.h"
 #include "preview/preview.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
+#include "writers/boot_logo_reader.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_dump.h"
+#include "writers/makelogo_reader.h"
 
 namespace {
 

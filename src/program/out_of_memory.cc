@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/output_files.h"
 #include "program/exit_status.h"
-#include "writers/output_files.h"
 
 // std::_Exit, as another thread may still be running and must not see the statics destroyed
 // under it; nothing waits in standard output before the end.

@@ -18,11 +18,11 @@
 #include "bitmap/byte_stream.h"
 #include "byte_order.h"
 #include "logo/logo_planes.h"
-#include "preview/boot_logo_reader.h"
-#include "preview/makelogo_reader.h"
 #include "testing/bmp_fixture.h"
 #include "testing/temp_dir.h"
+#include "writers/boot_logo_reader.h"
 #include "writers/boot_logo_writer.h"
+#include "writers/makelogo_reader.h"
 #include "writers/makelogo_writer.h"
 
 namespace {

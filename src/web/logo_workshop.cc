@@ -5,10 +5,10 @@
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
 #include "prepare/prepare_pipeline.h"
-#include "preview/boot_logo_reader.h"
-#include "preview/makelogo_reader.h"
 #include "preview/preview.h"
 #include "status_code.h"
+#include "writers/boot_logo_reader.h"
+#include "writers/makelogo_reader.h"
 
 namespace {
 

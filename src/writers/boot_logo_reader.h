@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "logo/logo_planes.h"
-#include "preview/input_defect.h"
+#include "writers/input_defect.h"
 
 // Decodes a whole ".lgo" file held in memory. On success fills all four planes, sets the height to
 // 480 (the file does not say how many lines were meant to be shown) and returns true; otherwise

@@ -1,9 +1,9 @@
-#include "writers/platform_files.h"
+#include "platform/platform_files.h"
 
 #include <cerrno>
 #include <csignal>
 
-#include "file_handle.h"
+#include "platform/file_handle.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "logo/logo_planes.h"
-#include "preview/input_defect.h"
+#include "writers/input_defect.h"
 
 // Decodes one dump held in memory into `plane`. Returns true, or false with the first defect in
 // `defect`, labelled with `planeNumber`; `plane` then holds nothing meaningful.
