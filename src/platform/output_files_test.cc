@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_fault_injection.h"
 #include "platform/platform_files.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"

@@ -117,19 +117,3 @@ class InterruptHold {
   InterruptHold(const InterruptHold&) = delete;
   InterruptHold& operator=(const InterruptHold&) = delete;
 };
-
-// The test seam: steps that can be made to fail, or be interrupted.
-enum class FileStep { kCreate, kWrite, kClose, kRename, kLink };
-
-struct FileFault {
-  FileStep step = FileStep::kCreate;
-  int nth = 0;          // the nth later call of `step` (1 for the next); 0 for none
-  int error = 0;        // that call fails with this errno value without acting, when nonzero
-  int signal = 0;       // or it acts and then raises this signal, when nonzero (POSIX only)
-  bool onward = false;  // and so does every later call of `step`
-};
-
-// Tests only: arms these faults, replacing any earlier ones.
-void injectFileFaults(const std::vector<FileFault>& faults);
-// Tests only: whether an armed fault that fires once has not been reached yet.
-bool fileFaultPending();
