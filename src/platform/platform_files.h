@@ -46,7 +46,7 @@ std::error_code writeStandardOutput(const std::vector<std::uint8_t>& bytes);
 
 // True when both names lead to one existing file (links followed), judged by the file's
 // identity rather than its name; false when either does not exist.
-bool sameFile(const char* a, const char* b);
+[[nodiscard]] bool sameFile(const char* a, const char* b);
 
 // Excludes other processes taking the same lock while held; released by the destructor or,
 // at the latest, by the end of the process.

@@ -41,8 +41,8 @@ class PreparePipeline {
   // once reduced. False when `rows` runs dry; `bitmap` is then left empty.
   std::vector<std::uint8_t> reduce(const RgbImage& fitted) const;
   using RowWatcher = std::function<void(const std::uint8_t* rgb)>;
-  bool reduce(RowFeed& rows, PictureSize size, std::vector<std::uint8_t>& bitmap,
-              const RowWatcher& seeRow = {}) const;
+  [[nodiscard]] bool reduce(RowFeed& rows, PictureSize size, std::vector<std::uint8_t>& bitmap,
+                            const RowWatcher& seeRow = {}) const;
 
   // All of it on the caller's thread: empty for a picture without pixels.
   std::vector<std::uint8_t> run(const std::uint8_t* rgba, PictureSize size) const;
