@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "prepare/picture_source.h"
 #include "prepare/fit.h"
+#include "prepare/picture_source.h"
 
 class FittedPicture : public PictureSource {
  public:
