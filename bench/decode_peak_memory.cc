@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "prepare/picture_source.h"
+#include "prepare/decode/open_picture.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 4) {

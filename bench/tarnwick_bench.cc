@@ -44,32 +44,32 @@ std::uint8_t drawing(int x, int y) {
 }
 
 std::vector<std::uint8_t> makePicture(Picture picture) {
-  BmpSpec spec;
-  spec.width = kWidth;
-  spec.height = kHeight;
-  spec.bitsPerPixel = picture == kDrawing1 ? 1 : picture == kDrawing4 ? 4 : 8;
-  spec.indices.resize(static_cast<std::size_t>(kPixels));
+  BmpRecipe recipe;
+  recipe.width = kWidth;
+  recipe.height = kHeight;
+  recipe.bitsPerPixel = picture == kDrawing1 ? 1 : picture == kDrawing4 ? 4 : 8;
+  recipe.indices.resize(static_cast<std::size_t>(kPixels));
   if (picture == kNoise8) {
     // The default palette sends index i to colour i mod 16, so every plane bit is a coin toss.
     std::mt19937 random(7);
-    for (std::uint8_t& index : spec.indices) index = static_cast<std::uint8_t>(random() & 0xFF);
-    return makeBmp(spec);
+    for (std::uint8_t& index : recipe.indices) index = static_cast<std::uint8_t>(random() & 0xFF);
+    return makeBmp(recipe);
   }
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      spec.indices[static_cast<std::size_t>(y) * kWidth + x] =
-          static_cast<std::uint8_t>(drawing(x, y) >> (8 - spec.bitsPerPixel));
+      recipe.indices[static_cast<std::size_t>(y) * kWidth + x] =
+          static_cast<std::uint8_t>(drawing(x, y) >> (8 - recipe.bitsPerPixel));
     }
   }
   if (picture == kDrawing8) {
     // A colour ramp, so that the mapping onto 16 colours has real choices to make.
     for (int i = 0; i < 256; ++i) {
-      spec.palette.push_back({static_cast<std::uint8_t>(255 - i),
-                              static_cast<std::uint8_t>((i * 3) % 256),
-                              static_cast<std::uint8_t>(i)});
+      recipe.palette.push_back({static_cast<std::uint8_t>(255 - i),
+                                static_cast<std::uint8_t>((i * 3) % 256),
+                                static_cast<std::uint8_t>(i)});
     }
   }
-  return makeBmp(spec);
+  return makeBmp(recipe);
 }
 
 const std::vector<std::uint8_t>& pictureFile(Picture picture) {

@@ -14,10 +14,10 @@
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
 #include "logo/logo_planes.h"
-#include "preview/boot_logo_reader.h"
-#include "preview/makelogo_reader.h"
+#include "writers/boot_logo_reader.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_dump.h"
+#include "writers/makelogo_reader.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // with a reason, or the result is a 16-colour BMP that the converter itself accepts.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bitmap/byte_stream.h"
 #include "fuzz_checks.h"
 #include "fuzz_targets.h"
-#include "prepare/fitted_picture.h"
-#include "prepare/picture_source.h"
-#include "prepare/prepare.h"
+#include "prepare/decode/open_picture.h"
+#include "prepare/prepare_pipeline.h"
 
 // Pictures of more pixels are refused unread, not decoded: each run stays quick.
 constexpr std::uint64_t kMostPixelsDecoded = std::uint64_t{1} << 21;
@@ -28,7 +28,8 @@ std::string runPrepareTarget(const std::uint8_t* data, std::size_t size) {
     options.dither = (data[size - 1] & 64u) != 0 ? DitherMethod::kNone : DitherMethod::kBest;
   }
   std::string error;
-  const auto source = openPictureBytes(data, size, 640, options.fullScreen ? 480 : 400, error);
+  const PictureSize screen = PreparePipeline(options).screen();
+  const auto source = openPictureBytes(data, size, screen.width, screen.height, error);
   if (!source) {
     fuzzCheck(!error.empty(), "a refused picture says why");
     return "refused";
@@ -40,40 +41,34 @@ std::string runPrepareTarget(const std::uint8_t* data, std::size_t size) {
             "the limits hold");
   if (std::uint64_t{width} * height > kMostPixelsDecoded) return "not-decoded";
 
-  std::uint32_t fittedWidth = 0;
-  std::uint32_t fittedHeight = 0;
-  fittedSize(width, height, options, fittedWidth, fittedHeight);
-  if (std::uint64_t{fittedWidth} * fittedHeight > kMostPixelsRefined) {
+  const PictureSize fittedSize = PreparePipeline(options).fittedSize({width, height});
+  if (std::uint64_t{fittedSize.width} * fittedSize.height > kMostPixelsRefined) {
     options.dither = DitherMethod::kNone;
   }
   // The program's own path: rows fitted as they are decoded and reduced as they are fitted.
-  FittedPicture fitted(*source, fittedWidth, fittedHeight, options.background);
-  ColourReducer reducer(fittedWidth, fittedHeight, options.dither);
-  std::vector<std::uint8_t> row(std::size_t{fittedWidth} * 4);
-  std::vector<std::uint8_t> rgb(std::size_t{fittedWidth} * 3);
+  const PreparePipeline pipeline(options);
+  const std::unique_ptr<FittedPicture> fitted = pipeline.fit(*source);
+  RowsInTurn rows(*fitted);
   RgbImage whole;
-  whole.width = fittedWidth;
-  whole.height = fittedHeight;
-  for (std::uint32_t y = 0; y < fittedHeight; ++y) {
-    if (!fitted.readRow(row.data())) {
-      fuzzCheck(!fitted.error().empty(), "a damaged picture says why");
-      return "damaged";
-    }
-    for (std::size_t x = 0; x < rgb.size() / 3; ++x) {
-      for (std::size_t c = 0; c < 3; ++c) rgb[3 * x + c] = row[4 * x + c];
-    }
-    reducer.addRow(rgb.data());
-    whole.rgb.insert(whole.rgb.end(), rgb.begin(), rgb.end());
+  whole.width = fittedSize.width;
+  whole.height = fittedSize.height;
+  const auto keepRow = [&whole](const std::uint8_t* rgb) {
+    whole.rgb.insert(whole.rgb.end(), rgb, rgb + std::size_t{whole.width} * 3);
+  };
+  std::vector<std::uint8_t> bmp;
+  if (!pipeline.reduce(rows, fittedSize, bmp, keepRow)) {
+    fuzzCheck(!fitted->error().empty(), "a damaged picture says why");
+    return "damaged";
   }
-  fuzzCheck(!fitted.readRow(row.data()), "no row past the fitted height");
-  const std::vector<std::uint8_t> indices = reducer.finish();
-  fuzzCheck(indices == reduceColours(whole, options.dither),
+  std::vector<std::uint8_t> row(std::size_t{fittedSize.width} * 4);
+  fuzzCheck(!fitted->readRow(row.data()), "no row past the fitted height");
+  fuzzCheck(bmp == pipeline.reduce(whole),
             "the same colours whether the rows are reduced as they arrive or all at once");
-  const std::vector<std::uint8_t> bmp = encodePreparedBitmap(indices, fittedWidth, fittedHeight);
 
   ByteStream stream(bmp.data(), bmp.size());
   const BitmapImage image(stream);
   fuzzCheck(image.status() == status::kOk, "the converter takes the result");
-  fuzzCheck(image.width() == fittedWidth && image.height() == fittedHeight, "at its size");
+  fuzzCheck(image.width() == fittedSize.width && image.height() == fittedSize.height,
+            "at its size");
   return "prepared";
 }

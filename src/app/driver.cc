@@ -9,11 +9,11 @@
 #include "app/options.h"
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
-#include "file_handle.h"
 #include "logo/logo_planes.h"
+#include "platform/file_handle.h"
+#include "platform/output_files.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_writer.h"
-#include "writers/output_files.h"
 
 namespace {
 

@@ -86,7 +86,7 @@ TEST(Tarnwick, CommandLineErrors) {
 TEST(Tarnwick, MissingSourceEndsWithStatus2) {
   TempDir dir;
   // Only the bare name exists; the program looks for logo.bmp.
-  ASSERT_TRUE(writeFile(dir.file("logo"), makeBmp(BmpSpec{})));
+  ASSERT_TRUE(writeFile(dir.file("logo"), makeBmp(BmpRecipe{})));
   for (const char* name : {"missing", "logo", "missing.BMP"}) {
     const ProgramResult r = run(dir, {name});
     EXPECT_EQ(r.status, 2);
@@ -96,12 +96,12 @@ TEST(Tarnwick, MissingSourceEndsWithStatus2) {
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"logo"});
 }
 
-BmpSpec picture(std::int32_t width, std::int32_t height, std::uint16_t bits = 8) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bitsPerPixel = bits;
-  return spec;
+BmpRecipe picture(std::int32_t width, std::int32_t height, std::uint16_t bits = 8) {
+  BmpRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.bitsPerPixel = bits;
+  return recipe;
 }
 
 TEST(Tarnwick, GoodPictureIsConverted) {
@@ -115,12 +115,12 @@ TEST(Tarnwick, GoodPictureIsConverted) {
 }
 
 TEST(Tarnwick, RejectedPicturesNameTheirReason) {
-  BmpSpec notBitmap = picture(2, 2);
-  BmpSpec planes = picture(2, 2);
+  BmpRecipe notBitmap = picture(2, 2);
+  BmpRecipe planes = picture(2, 2);
   planes.planes = 2;
-  BmpSpec compressed = picture(2, 2);
+  BmpRecipe compressed = picture(2, 2);
   compressed.compression = 1;
-  BmpSpec recording = picture(2, 2);
+  BmpRecipe recording = picture(2, 2);
   recording.headerSize = 64;
   recording.recording = 1;
   const struct {
@@ -240,9 +240,9 @@ std::string dumpWithOneGroup(std::size_t k, const char* group) {
 
 TEST(Tarnwick, CentredWhitePixelGivesTheExpectedLogo) {
   TempDir dir;
-  BmpSpec spec = picture(1, 1, 4);
-  spec.indices = {15};
-  ASSERT_TRUE(writeFile(dir.file("dot.bmp"), makeBmp(spec)));
+  BmpRecipe recipe = picture(1, 1, 4);
+  recipe.indices = {15};
+  ASSERT_TRUE(writeFile(dir.file("dot.bmp"), makeBmp(recipe)));
   ASSERT_EQ(run(dir, {"dot"}).status, 0);
   // Column 319, line 199: byte 199 * 80 + 39 = 15959, lowest bit, in every plane.
   // 15959 zeros: 62 full runs and one of 149; the 1 waits as a literal until the zeros behind it
@@ -263,9 +263,9 @@ TEST(Tarnwick, CentredWhitePixelGivesTheExpectedLogo) {
 
 TEST(Tarnwick, TopLeftBluePixelGivesTheExpectedLogo) {
   TempDir dir;
-  BmpSpec spec = picture(1, 1, 1);
-  spec.indices = {1};
-  ASSERT_TRUE(writeFile(dir.file("dot.bmp"), makeBmp(spec)));
+  BmpRecipe recipe = picture(1, 1, 1);
+  recipe.indices = {1};
+  ASSERT_TRUE(writeFile(dir.file("dot.bmp"), makeBmp(recipe)));
   ASSERT_TRUE(writeFile(dir.file("dot.lgo"), {'o', 'l', 'd'}));
   ASSERT_EQ(run(dir, {"dot", "/HL", "/vt"}).status, 0);
   const std::vector<std::uint8_t> blank = join({repeat(38400, 0), {0x00, 0x00}});
@@ -292,10 +292,10 @@ TEST(Tarnwick, ConcurrentDumpRunsLeaveOneRunsWholeSet) {
   TempDir dir;
   std::vector<std::string> pictures;
   for (int k = 1; k <= kRuns; ++k) {
-    BmpSpec spec = picture(k, 1, 4);
-    spec.indices.assign(static_cast<std::size_t>(k), 15);
+    BmpRecipe recipe = picture(k, 1, 4);
+    recipe.indices.assign(static_cast<std::size_t>(k), 15);
     pictures.push_back("p" + std::to_string(k) + "\\logo.bmp");
-    ASSERT_TRUE(writeFile(dir.file(pictures.back()), makeBmp(spec)));
+    ASSERT_TRUE(writeFile(dir.file(pictures.back()), makeBmp(recipe)));
   }
   std::vector<std::string> expected = pictures;
   for (const char* dump : {"logo.vr0", "logo.vr1", "logo.vr2", "logo.vr3"}) {

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "bitmap/byte_stream.h"
+#include "screen_size.h"
 #include "status_code.h"
 
 // Largest picture the boot screen can show; anything larger is refused before allocating.
-constexpr std::uint32_t kMaxImageWidth = 640;
-constexpr std::uint32_t kMaxImageHeight = 480;
+constexpr std::uint32_t kMaxImageWidth = screen::kWidth;
+constexpr std::uint32_t kMaxImageHeight = screen::kLines;
 
 struct BitmapFileHeader {
   std::uint16_t fileType = 0;

@@ -15,7 +15,7 @@
 
 #include "bitmap/reference_palette.h"
 #include "byte_order.h"
-#include "file_handle.h"
+#include "platform/file_handle.h"
 #include "testing/bmp_fixture.h"
 
 namespace {
@@ -60,26 +60,26 @@ std::vector<std::uint8_t> defaultMapped(const std::vector<std::uint8_t>& indices
   return colours;
 }
 
-BmpSpec specOf(std::uint32_t headerSize, std::uint16_t bits, std::int32_t width,
-               std::int32_t height) {
-  BmpSpec spec;
-  spec.headerSize = headerSize;
-  spec.bitsPerPixel = bits;
-  spec.width = width;
-  spec.height = height;
-  spec.indices = patternIndices(static_cast<std::uint32_t>(width),
-                                static_cast<std::uint32_t>(height < 0 ? -height : height), bits);
-  return spec;
+BmpRecipe recipeOf(std::uint32_t headerSize, std::uint16_t bits, std::int32_t width,
+                   std::int32_t height) {
+  BmpRecipe recipe;
+  recipe.headerSize = headerSize;
+  recipe.bitsPerPixel = bits;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.indices = patternIndices(static_cast<std::uint32_t>(width),
+                                  static_cast<std::uint32_t>(height < 0 ? -height : height), bits);
+  return recipe;
 }
 
 // Any status the reader may end in for a file it cannot allocate too much for.
-bool isSpecifiedStatus(StatusCode code) {
+bool isDocumentedStatus(StatusCode code) {
   return code == status::kOk || code == status::kEndOfFile ||
          (code >= status::kNotBitmap && code <= status::kTooLarge);
 }
 
 void expectSoundImage(const BitmapImage& image) {
-  ASSERT_TRUE(isSpecifiedStatus(image.status())) << image.status();
+  ASSERT_TRUE(isDocumentedStatus(image.status())) << image.status();
   if (image.status() != status::kOk) return;
   ASSERT_LE(image.width(), kMaxImageWidth);
   ASSERT_LE(image.height(), kMaxImageHeight);
@@ -92,25 +92,25 @@ void expectSoundImage(const BitmapImage& image) {
 TEST(BitmapImageTest, RejectionsComeInCheckOrder) {
   struct Case {
     const char* name;
-    std::function<void(BmpSpec&)> edit;
+    std::function<void(BmpRecipe&)> edit;
     std::function<void(Bytes&)> patch;
     StatusCode expected;
   };
   const auto none = [](Bytes&) {};
-  const auto keep = [](BmpSpec&) {};
+  const auto keep = [](BmpRecipe&) {};
   const Case cases[] = {
       {"type not BM", keep, [](Bytes& b) { b[1] = 'A'; }, status::kNotBitmap},
-      {"two planes", [](BmpSpec& s) { s.planes = 2; }, none, status::kTooManyPlanes},
-      {"planes 0 passes", [](BmpSpec& s) { s.planes = 0; }, none, status::kOk},
+      {"two planes", [](BmpRecipe& s) { s.planes = 2; }, none, status::kTooManyPlanes},
+      {"planes 0 passes", [](BmpRecipe& s) { s.planes = 0; }, none, status::kOk},
       {"planes checked before bits",
-       [](BmpSpec& s) {
+       [](BmpRecipe& s) {
          s.planes = 2;
          s.bitsPerPixel = 24;
        },
        none, status::kTooManyPlanes},
-      {"2 bits", [](BmpSpec& s) { s.bitsPerPixel = 2; }, none, status::kTooManyColours},
-      {"24 bits", [](BmpSpec& s) { s.bitsPerPixel = 24; }, none, status::kTooManyColours},
-      {"24 bits and larger than 640x480", [](BmpSpec& s) { s.bitsPerPixel = 24; },
+      {"2 bits", [](BmpRecipe& s) { s.bitsPerPixel = 2; }, none, status::kTooManyColours},
+      {"24 bits", [](BmpRecipe& s) { s.bitsPerPixel = 24; }, none, status::kTooManyColours},
+      {"24 bits and larger than 640x480", [](BmpRecipe& s) { s.bitsPerPixel = 24; },
        [](Bytes& b) {
          storeU32(b, kWidthAt, 1000);
          storeU32(b, kHeightAt, 1000);
@@ -118,51 +118,51 @@ TEST(BitmapImageTest, RejectionsComeInCheckOrder) {
        status::kTooManyColours},
       {"30000 bits", keep, [](Bytes& b) { storeU16(b, kBitsAt, 30000); }, status::kTooManyColours},
       {"0 bits", keep, [](Bytes& b) { storeU16(b, kBitsAt, 0); }, status::kTooManyColours},
-      {"RLE8", [](BmpSpec& s) { s.compression = 1; }, none, status::kCompressed},
+      {"RLE8", [](BmpRecipe& s) { s.compression = 1; }, none, status::kCompressed},
       {"RLE4",
-       [](BmpSpec& s) {
+       [](BmpRecipe& s) {
          s.bitsPerPixel = 4;
          s.compression = 2;
        },
        none, status::kCompressed},
       {"compression checked before size",
-       [](BmpSpec& s) {
+       [](BmpRecipe& s) {
          s.compression = 1;
          s.width = 641;
        },
        none, status::kCompressed},
-      {"641 by 1", [](BmpSpec& s) { s.width = 641; }, none, status::kTooLarge},
-      {"1 by 481", [](BmpSpec& s) { s.height = 481; }, none, status::kTooLarge},
-      {"negative height", [](BmpSpec& s) { s.height = -1; }, none, status::kTooLarge},
+      {"641 by 1", [](BmpRecipe& s) { s.width = 641; }, none, status::kTooLarge},
+      {"1 by 481", [](BmpRecipe& s) { s.height = 481; }, none, status::kTooLarge},
+      {"negative height", [](BmpRecipe& s) { s.height = -1; }, none, status::kTooLarge},
       {"core header 641 wide",
-       [](BmpSpec& s) {
+       [](BmpRecipe& s) {
          s.headerSize = 12;
          s.width = 641;
        },
        none, status::kTooLarge},
       {"size checked before recording",
-       [](BmpSpec& s) {
+       [](BmpRecipe& s) {
          s.headerSize = 64;
          s.width = 641;
          s.recording = 1;
        },
        none, status::kTooLarge},
-      {"width 0", [](BmpSpec& s) { s.width = 0; }, none, status::kIllegalInfo},
-      {"height 0", [](BmpSpec& s) { s.height = 0; }, none, status::kIllegalInfo},
+      {"width 0", [](BmpRecipe& s) { s.width = 0; }, none, status::kIllegalInfo},
+      {"height 0", [](BmpRecipe& s) { s.height = 0; }, none, status::kIllegalInfo},
       {"recording 1 in a 64-byte header",
-       [](BmpSpec& s) {
+       [](BmpRecipe& s) {
          s.headerSize = 64;
          s.recording = 1;
        },
        none, status::kIllegalInfo},
       {"colour encoding 1 in a 64-byte header",
-       [](BmpSpec& s) {
+       [](BmpRecipe& s) {
          s.headerSize = 64;
          s.colourEncoding = 1;
        },
        none, status::kIllegalInfo},
       {"640 by 480 accepted",
-       [](BmpSpec& s) {
+       [](BmpRecipe& s) {
          s.width = 640;
          s.height = 480;
        },
@@ -170,9 +170,9 @@ TEST(BitmapImageTest, RejectionsComeInCheckOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec spec;
-    c.edit(spec);
-    Bytes bytes = makeBmp(spec);
+    BmpRecipe recipe;
+    c.edit(recipe);
+    Bytes bytes = makeBmp(recipe);
     c.patch(bytes);
     EXPECT_EQ(statusOf(bytes), c.expected);
   }
@@ -190,13 +190,13 @@ TEST(BitmapImageTest, EveryHeaderFormFindsItsPalette) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.headerSize);
-    BmpSpec spec = specOf(c.headerSize, 4, 5, 3);
+    BmpRecipe recipe = recipeOf(c.headerSize, 4, 5, 3);
     // Reversed reference colours: a palette read from the wrong place maps differently.
     for (std::size_t i = 0; i < 16; ++i) {
       const Bgr& colour = ReferencePalette[15 - i];
-      spec.palette.push_back({colour.blue, colour.green, colour.red});
+      recipe.palette.push_back({colour.blue, colour.green, colour.red});
     }
-    Bytes bytes = makeBmp(spec);
+    Bytes bytes = makeBmp(recipe);
     ASSERT_EQ(bytes.at(c.paletteAt), ReferencePalette[15].blue);
     ASSERT_EQ(bytes.at(c.paletteAt + c.entrySize), ReferencePalette[14].blue);
     // Later Windows headers carry colour masks and colour-space data here, never read as the
@@ -219,16 +219,16 @@ TEST(BitmapImageTest, EveryHeaderFormFindsItsPalette) {
       EXPECT_EQ(image.palette()[i * 3 + 2], ReferencePalette[15 - i].red) << i;
       EXPECT_EQ(image.colourMap()[i], 15 - i) << i;
     }
-    for (std::size_t i = 0; i < spec.indices.size(); ++i) {
-      EXPECT_EQ(image.pixels()[i], 15 - spec.indices[i]) << i;
+    for (std::size_t i = 0; i < recipe.indices.size(); ++i) {
+      EXPECT_EQ(image.pixels()[i], 15 - recipe.indices[i]) << i;
     }
   }
 }
 
 TEST(BitmapImageTest, DecodesEveryFieldLittleEndian) {
-  BmpSpec spec;
-  spec.headerSize = 64;
-  Bytes bytes = makeBmp(spec);
+  BmpRecipe recipe;
+  recipe.headerSize = 64;
+  Bytes bytes = makeBmp(recipe);
   storeU32(bytes, kFileSizeAt, 0xA1B2C3D4);
   storeU16(bytes, 6, 0xFFFE);
   storeU16(bytes, 8, 0x7FFF);
@@ -289,7 +289,7 @@ TEST(BitmapImageTest, FieldCutShortIsNotStored) {
 TEST(BitmapImageTest, WindowsHeaderSizeBeyondTheFileEndsAtThePalette) {
   for (std::uint32_t size : {65536u, 0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(size);
-    Bytes bytes = makeBmp(BmpSpec{});
+    Bytes bytes = makeBmp(BmpRecipe{});
     storeU32(bytes, kHeaderSizeAt, size);
     ByteStream stream(bytes.data(), bytes.size());
     const BitmapImage image(stream);
@@ -300,12 +300,12 @@ TEST(BitmapImageTest, WindowsHeaderSizeBeyondTheFileEndsAtThePalette) {
 }
 
 TEST(BitmapImageTest, PaletteEntriesMapOntoTheNearestColour) {
-  BmpSpec spec = specOf(40, 8, 4, 1);
-  spec.indices = {0, 1, 2, 3};
-  spec.palette = {{64, 64, 64}, {96, 96, 96}, {192, 192, 192}, {0, 16, 192}};
-  for (std::size_t i = 4; i < 256; ++i) spec.palette.push_back({255, 255, 0});
-  spec.palette[200] = {0, 255, 255};  // no pixel uses it; mapped all the same
-  const Bytes bytes = makeBmp(spec);
+  BmpRecipe recipe = recipeOf(40, 8, 4, 1);
+  recipe.indices = {0, 1, 2, 3};
+  recipe.palette = {{64, 64, 64}, {96, 96, 96}, {192, 192, 192}, {0, 16, 192}};
+  for (std::size_t i = 4; i < 256; ++i) recipe.palette.push_back({255, 255, 0});
+  recipe.palette[200] = {0, 255, 255};  // no pixel uses it; mapped all the same
+  const Bytes bytes = makeBmp(recipe);
   ByteStream stream(bytes.data(), bytes.size());
   const BitmapImage image(stream);
   ASSERT_EQ(image.status(), status::kOk);
@@ -316,13 +316,13 @@ TEST(BitmapImageTest, PaletteEntriesMapOntoTheNearestColour) {
 }
 
 TEST(BitmapImageTest, ShortPaletteReadsOnIntoTheFollowingBytes) {
-  BmpSpec spec = specOf(40, 8, 64, 16);
+  BmpRecipe recipe = recipeOf(40, 8, 64, 16);
   for (std::uint8_t i = 0; i < 10; ++i) {
     const Bgr& colour = ReferencePalette[i];
-    spec.palette.push_back({colour.blue, colour.green, colour.red});
+    recipe.palette.push_back({colour.blue, colour.green, colour.red});
   }
-  for (std::uint8_t& index : spec.indices) index %= 10;
-  Bytes bytes = makeBmp(spec);
+  for (std::uint8_t& index : recipe.indices) index %= 10;
+  Bytes bytes = makeBmp(recipe);
   storeU32(bytes, kDataOffsetAt, 54 + 10 * 4);
   ByteStream stream(bytes.data(), bytes.size());
   const BitmapImage image(stream);
@@ -332,13 +332,13 @@ TEST(BitmapImageTest, ShortPaletteReadsOnIntoTheFollowingBytes) {
     EXPECT_EQ(image.palette()[i * 3], bytes[54 + i * 4]) << i;
     EXPECT_EQ(image.palette()[i * 3 + 2], bytes[54 + i * 4 + 2]) << i;
   }
-  EXPECT_EQ(image.pixels(), spec.indices);  // indices 0 to 9 map onto themselves
+  EXPECT_EQ(image.pixels(), recipe.indices);  // indices 0 to 9 map onto themselves
 }
 
 TEST(BitmapImageTest, ShortPaletteAtTheEndOfTheFileFails) {
-  BmpSpec spec = specOf(40, 8, 2, 2);
-  spec.palette.assign(10, {1, 2, 3});
-  Bytes bytes = makeBmp(spec);
+  BmpRecipe recipe = recipeOf(40, 8, 2, 2);
+  recipe.palette.assign(10, {1, 2, 3});
+  Bytes bytes = makeBmp(recipe);
   storeU32(bytes, kDataOffsetAt, 54 + 10 * 4);
   EXPECT_EQ(statusOf(bytes), status::kEndOfFile);
 }
@@ -358,8 +358,8 @@ TEST(BitmapImageTest, UnpacksRowsWithTheirPadding) {
   const std::uint32_t height = 3;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << " bits, width " << c.width);
-    const BmpSpec spec = specOf(40, c.bits, static_cast<std::int32_t>(c.width), height);
-    Bytes bytes = makeBmp(spec);
+    const BmpRecipe recipe = recipeOf(40, c.bits, static_cast<std::int32_t>(c.width), height);
+    Bytes bytes = makeBmp(recipe);
     const std::size_t dataAt = 54 + (std::size_t{4} << c.bits);
     ASSERT_EQ(bytes.size(), dataAt + c.stride * height);
     // Set every bit the reader must ignore: unused low bits of a row's last byte, and padding.
@@ -374,13 +374,13 @@ TEST(BitmapImageTest, UnpacksRowsWithTheirPadding) {
     ByteStream stream(bytes.data(), bytes.size());
     const BitmapImage image(stream);
     ASSERT_EQ(image.status(), status::kOk);
-    EXPECT_EQ(image.pixels(), defaultMapped(spec.indices));
+    EXPECT_EQ(image.pixels(), defaultMapped(recipe.indices));
   }
 }
 
 TEST(BitmapImageTest, RowZeroIsTheTopRow) {
   // 4 bits, 3 by 2; the file stores the bottom row (1 2 3) first.
-  Bytes bytes = makeBmp(specOf(40, 4, 3, 2));
+  Bytes bytes = makeBmp(recipeOf(40, 4, 3, 2));
   const Bytes rows = {0x12, 0x3F, 0xFF, 0xFF, 0x45, 0x6F, 0x00, 0x00};
   ASSERT_EQ(bytes.size(), 54 + 64 + rows.size());
   std::copy(rows.begin(), rows.end(), bytes.end() - static_cast<std::ptrdiff_t>(rows.size()));
@@ -391,9 +391,9 @@ TEST(BitmapImageTest, RowZeroIsTheTopRow) {
 }
 
 TEST(BitmapImageTest, WhiteBlackPaletteGivesWhiteForClearBits) {
-  BmpSpec spec = specOf(40, 1, 10, 1);
-  spec.palette = {{255, 255, 255}, {0, 0, 0}};
-  Bytes bytes = makeBmp(spec);
+  BmpRecipe recipe = recipeOf(40, 1, 10, 1);
+  recipe.palette = {{255, 255, 255}, {0, 0, 0}};
+  Bytes bytes = makeBmp(recipe);
   const Bytes row = {0xB0, 0x7F, 0x00, 0x00};  // 1011 0000 01(unused 11 1111)
   std::copy(row.begin(), row.end(), bytes.end() - 4);
   ByteStream stream(bytes.data(), bytes.size());
@@ -403,15 +403,15 @@ TEST(BitmapImageTest, WhiteBlackPaletteGivesWhiteForClearBits) {
 }
 
 TEST(BitmapImageTest, RowsAreReadFromTheDataOffset) {
-  const BmpSpec spec = specOf(40, 8, 3, 2);
-  Bytes bytes = makeBmp(spec);
+  const BmpRecipe recipe = recipeOf(40, 8, 3, 2);
+  Bytes bytes = makeBmp(recipe);
   const std::size_t dataAt = 54 + 1024;
   bytes.insert(bytes.begin() + dataAt, 100, 0x0E);  // a gap that must be passed over
   storeU32(bytes, kDataOffsetAt, static_cast<std::uint32_t>(dataAt + 100));
   ByteStream stream(bytes.data(), bytes.size());
   const BitmapImage image(stream);
   ASSERT_EQ(image.status(), status::kOk);
-  EXPECT_EQ(image.pixels(), defaultMapped(spec.indices));
+  EXPECT_EQ(image.pixels(), defaultMapped(recipe.indices));
 
   for (std::uint32_t offset : {static_cast<std::uint32_t>(bytes.size()), 0xFFFFFFFFu}) {
     storeU32(bytes, kDataOffsetAt, offset);
@@ -420,22 +420,22 @@ TEST(BitmapImageTest, RowsAreReadFromTheDataOffset) {
 }
 
 // Bytes of the last row's padding: a file cut inside it still loads.
-std::size_t lastPadding(const BmpSpec& spec) {
-  const auto width = static_cast<std::uint32_t>(spec.width);
-  return strideOf(width, spec.bitsPerPixel) - rowBytesOf(width, spec.bitsPerPixel);
+std::size_t lastPadding(const BmpRecipe& recipe) {
+  const auto width = static_cast<std::uint32_t>(recipe.width);
+  return strideOf(width, recipe.bitsPerPixel) - rowBytesOf(width, recipe.bitsPerPixel);
 }
 
-std::vector<BmpSpec> smallValidSpecs() {
-  return {specOf(12, 8, 3, 2), specOf(8, 1, 9, 2),  specOf(16, 8, 2, 2),
-          specOf(40, 1, 9, 2), specOf(64, 4, 3, 3), specOf(124, 4, 3, 2)};
+std::vector<BmpRecipe> smallValidRecipes() {
+  return {recipeOf(12, 8, 3, 2), recipeOf(8, 1, 9, 2),  recipeOf(16, 8, 2, 2),
+          recipeOf(40, 1, 9, 2), recipeOf(64, 4, 3, 3), recipeOf(124, 4, 3, 2)};
 }
 
 TEST(BitmapImageTest, EveryTruncationEndsWithEndOfFile) {
-  for (const BmpSpec& spec : smallValidSpecs()) {
-    SCOPED_TRACE(testing::Message() << "header " << spec.headerSize << ", " << spec.bitsPerPixel
-                                    << " bits, width " << spec.width);
-    const Bytes bytes = makeBmp(spec);
-    const std::size_t needed = bytes.size() - lastPadding(spec);
+  for (const BmpRecipe& recipe : smallValidRecipes()) {
+    SCOPED_TRACE(testing::Message() << "header " << recipe.headerSize << ", " << recipe.bitsPerPixel
+                                    << " bits, width " << recipe.width);
+    const Bytes bytes = makeBmp(recipe);
+    const std::size_t needed = bytes.size() - lastPadding(recipe);
     for (std::size_t length = 0; length <= bytes.size(); ++length) {
       ByteStream stream(bytes.data(), length);
       const BitmapImage image(stream);
@@ -444,18 +444,18 @@ TEST(BitmapImageTest, EveryTruncationEndsWithEndOfFile) {
   }
 }
 
-TEST(BitmapImageTest, CorruptedBytesEndInASpecifiedStatus) {
+TEST(BitmapImageTest, CorruptedBytesEndInADocumentedStatus) {
   // Mostly few colours, so that nearly every byte changed is a header or pixel byte.
-  const std::vector<BmpSpec> specs = {
-      specOf(8, 1, 9, 2),  specOf(12, 4, 3, 2),   specOf(16, 4, 5, 2),  specOf(40, 1, 9, 2),
-      specOf(64, 4, 3, 3), specOf(108, 1, 33, 2), specOf(124, 4, 3, 2), specOf(40, 8, 5, 4),
+  const std::vector<BmpRecipe> recipes = {
+      recipeOf(8, 1, 9, 2),  recipeOf(12, 4, 3, 2),   recipeOf(16, 4, 5, 2),  recipeOf(40, 1, 9, 2),
+      recipeOf(64, 4, 3, 3), recipeOf(108, 1, 33, 2), recipeOf(124, 4, 3, 2), recipeOf(40, 8, 5, 4),
   };
   std::mt19937 random(12345);
-  for (const BmpSpec& spec : specs) {
+  for (const BmpRecipe& recipe : recipes) {
     SCOPED_TRACE(testing::Message()
-                 << "header " << spec.headerSize << ", " << spec.bitsPerPixel << " bits");
-    const Bytes original = makeBmp(spec);
-    if (spec.bitsPerPixel < 8) {
+                 << "header " << recipe.headerSize << ", " << recipe.bitsPerPixel << " bits");
+    const Bytes original = makeBmp(recipe);
+    if (recipe.bitsPerPixel < 8) {
       for (std::size_t at = 0; at < original.size(); ++at) {
         for (std::uint8_t mask : {0x01, 0x80, 0xFF}) {
           Bytes bytes = original;
@@ -466,7 +466,7 @@ TEST(BitmapImageTest, CorruptedBytesEndInASpecifiedStatus) {
       }
     }
     // Several bytes at once, half of them in the headers, and sometimes a shorter file.
-    const std::size_t headers = std::min<std::size_t>(original.size(), 14 + spec.headerSize + 8);
+    const std::size_t headers = std::min<std::size_t>(original.size(), 14 + recipe.headerSize + 8);
     for (int round = 0; round < 1000; ++round) {
       Bytes bytes = original;
       for (int k = 0; k < 4; ++k) {
@@ -482,8 +482,8 @@ TEST(BitmapImageTest, CorruptedBytesEndInASpecifiedStatus) {
 
 TEST(BitmapImageTest, FileAndMemoryLoadAlike) {
   // Larger than one block of the file stream, so rows are read across its boundaries.
-  const BmpSpec spec = specOf(40, 8, 639, 480);
-  const Bytes bytes = makeBmp(spec);
+  const BmpRecipe recipe = recipeOf(40, 8, 639, 480);
+  const Bytes bytes = makeBmp(recipe);
   FilePointer file(std::tmpfile());
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
@@ -495,7 +495,7 @@ TEST(BitmapImageTest, FileAndMemoryLoadAlike) {
   const BitmapImage viaMemory(fromMemory);
   ASSERT_EQ(viaFile.status(), status::kOk);
   ASSERT_EQ(viaMemory.status(), status::kOk);
-  EXPECT_EQ(viaFile.pixels(), defaultMapped(spec.indices));
+  EXPECT_EQ(viaFile.pixels(), defaultMapped(recipe.indices));
   EXPECT_EQ(viaFile.pixels(), viaMemory.pixels());
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "file_handle.h"
+#include "platform/file_handle.h"
 
 namespace {
 

@@ -5,14 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "screen_size.h"
+
 class BitmapImage;
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenLines = 480;
+constexpr int kScreenWidth = static_cast<int>(screen::kWidth);
+constexpr int kScreenLines = static_cast<int>(screen::kLines);
 constexpr int kWordsPerLine = kScreenWidth / 16;
 constexpr std::size_t kPlaneWords = static_cast<std::size_t>(kScreenLines) * kWordsPerLine;
 constexpr std::size_t kPlaneBytes = kPlaneWords * 2;  // 38400
-constexpr int kLogoLines = 400;
+constexpr int kLogoLines = static_cast<int>(screen::kLogoLines);
 
 // Alignment codes as the command line sets them; any other value means centre.
 constexpr std::uint8_t kAlignLeft = 1;

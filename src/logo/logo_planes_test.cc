@@ -17,7 +17,7 @@ namespace {
 // Loads a picture of colour indices through the real reader (the default palette maps index i
 // onto colour i).
 std::unique_ptr<BitmapImage> loadPicture(int width, int height, std::vector<std::uint8_t> colours) {
-  BmpSpec bmp;
+  BmpRecipe bmp;
   bmp.width = width;
   bmp.height = height;
   bmp.indices = std::move(colours);
@@ -146,7 +146,7 @@ TEST(ComposeLogoTest, WhiteFullScreenAroundThePicture) {
 // The driver never composes a rejected picture, but its headers may still claim a size the
 // screen cannot hold; nothing beyond the background may be drawn from it.
 TEST(ComposeLogoTest, RejectedPictureDrawsNothing) {
-  BmpSpec bmp;
+  BmpRecipe bmp;
   bmp.width = 700;
   bmp.height = 10;
   const std::vector<std::uint8_t> bytes = makeBmp(bmp);

@@ -1,3 +1,5 @@
+#include "prepare/fit.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -5,14 +7,10 @@
 #include <cstring>
 
 #include "bitmap/reference_palette.h"
-#include "prepare/prepare.h"
 #include "prepare/srgb.h"
+#include "screen_size.h"
 
 namespace {
-
-constexpr std::uint32_t kScreenWidth = 640;
-constexpr std::uint32_t kShortScreenLines = 400;
-constexpr std::uint32_t kFullScreenLines = 480;
 
 // The other side of a picture scaled so that one side becomes `side`, rounded, kept in range.
 std::uint32_t scaledSide(std::uint32_t other, std::uint32_t side, std::uint32_t toSide,
@@ -90,22 +88,22 @@ std::uint32_t mostLiveRows(const std::vector<Taps>& down, std::uint32_t sourceHe
 
 void fittedSize(std::uint32_t width, std::uint32_t height, const PrepareOptions& options,
                 std::uint32_t& fittedWidth, std::uint32_t& fittedHeight) {
-  const std::uint32_t lines = options.fullScreen ? kFullScreenLines : kShortScreenLines;
+  const std::uint32_t lines = screen::logoLines(options.fullScreen);
   width = std::max<std::uint32_t>(width, 1);
   height = std::max<std::uint32_t>(height, 1);
-  const bool fits = width <= kScreenWidth && height <= lines;
+  const bool fits = width <= screen::kWidth && height <= lines;
   if (fits && !options.enlarge) {
     fittedWidth = width;
     fittedHeight = height;
     return;
   }
   // The side that meets the screen's edge first decides the scale.
-  if (std::uint64_t{width} * lines >= std::uint64_t{height} * kScreenWidth) {
-    fittedWidth = kScreenWidth;
-    fittedHeight = scaledSide(height, width, kScreenWidth, lines);
+  if (std::uint64_t{width} * lines >= std::uint64_t{height} * screen::kWidth) {
+    fittedWidth = screen::kWidth;
+    fittedHeight = scaledSide(height, width, screen::kWidth, lines);
   } else {
     fittedHeight = lines;
-    fittedWidth = scaledSide(width, height, lines, kScreenWidth);
+    fittedWidth = scaledSide(width, height, lines, screen::kWidth);
   }
 }
 

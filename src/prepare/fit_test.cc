@@ -1,10 +1,11 @@
+#include "prepare/fit.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "bitmap/reference_palette.h"
-#include "prepare/prepare.h"
 #include "prepare/srgb.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "prepare/fit.h"
 #include "prepare/picture_source.h"
-#include "prepare/prepare.h"
 
 class FittedPicture : public PictureSource {
  public:

@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
-#include "path_names.h"
-#include "prepare/fitted_picture.h"
-#include "prepare/picture_source.h"
-#include "prepare/prepare.h"
+#include "platform/output_files.h"
+#include "platform/platform_files.h"
+#include "prepare/decode/open_picture.h"
+#include "prepare/prepare_pipeline.h"
 #include "prepare/read_ahead.h"
-#include "tarnwick_version.h"
-#include "writers/output_files.h"
-#include "writers/platform_files.h"
+#include "program/out_of_memory.h"
+#include "program/output_name.h"
+#include "program/usage.h"
 
 namespace {
 
@@ -46,9 +44,10 @@ struct Arguments {
   bool version = false;
 };
 
+constexpr const char* kProgram = "tarnwick-prepare";
+
 int usageError(const std::string& why) {
-  std::fprintf(stderr, "Error: %s; tarnwick-prepare --help tells the usage.\n", why.c_str());
-  return kPrepareUsageError;
+  return ::usageError(kProgram, why);
 }
 
 bool parseBackground(const std::string& text, std::uint8_t& background) {
@@ -63,7 +62,7 @@ bool parseBackground(const std::string& text, std::uint8_t& background) {
   return true;
 }
 
-// Fills `args`; returns kPrepareOk or prints the error and returns kPrepareUsageError.
+// Fills `args`; returns exit_status::kOk or prints the error and returns exit_status::kUsageError.
 int parseArguments(int argc, const char* const* argv, Arguments& args) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -109,95 +108,65 @@ int parseArguments(int argc, const char* const* argv, Arguments& args) {
       return usageError("unknown option " + option);
     }
   }
-  return kPrepareOk;
-}
-
-// Called by the allocation that fails, on whichever thread: nothing is thrown, so this works even
-// with no memory left for an exception. std::_Exit, as the other thread may still be running and
-// must not see the statics destroyed under it; nothing waits in standard output before the end.
-[[noreturn]] void reportOutOfMemory() {
-  abandonOutputFiles();
-  std::fprintf(stderr, "Error: Ran out of memory!\n");
-  std::_Exit(kPrepareOutOfMemory);
+  return exit_status::kOk;
 }
 
 int failed(const std::string& name, const std::string& why, PictureFailure failure) {
   if (failure == PictureFailure::kUnreadable) {
     std::fprintf(stderr, "Error: %s: %s\n", name.c_str(), why.c_str());
-    return kPrepareUnreadable;
+    return exit_status::kUnreadable;
   }
   std::fprintf(stderr, "Error in %s: %s\n", name.c_str(), why.c_str());
-  return kPrepareDefective;
+  return exit_status::kDefective;
 }
 
 int prepare(const std::string& input, const std::string& output, const PrepareOptions& options) {
-  // A decoder that scales while decoding must still cover the whole screen: the fitted size is
-  // not known before the picture's own size is.
-  const std::uint32_t boxWidth = 640;
-  const std::uint32_t boxHeight = options.fullScreen ? 480 : 400;
+  const PreparePipeline pipeline(options);
+  const PictureSize screen = pipeline.screen();
   std::string error;
   PictureFailure failure = PictureFailure::kDamaged;
   const std::unique_ptr<PictureSource> source =
-      openPicture(input, boxWidth, boxHeight, error, failure);
+      openPicture(input, screen.width, screen.height, error, failure);
   if (!source) return failed(input, error, failure);
 
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  fittedSize(source->width(), source->height(), options, width, height);
   // The decoder's thread fits the rows too, and the colour reduction takes each fitted row as it
   // comes, so that the two halves of the work overlap.
-  FittedPicture fitted(*source, width, height, options.background);
-  RowReadAhead rows(fitted);
-  ColourReducer reducer(width, height, options.dither);
-  std::vector<std::uint8_t> rgb(std::size_t{width} * 3);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const std::uint8_t* row = rows.next();
-    if (row == nullptr) return failed(input, source->error(), source->failure());
-    for (std::size_t x = 0; x < width; ++x) std::copy(row + 4 * x, row + 4 * x + 3, &rgb[3 * x]);
-    reducer.addRow(rgb.data());
+  const std::unique_ptr<FittedPicture> fitted = pipeline.fit(*source);
+  const PictureSize size{fitted->width(), fitted->height()};
+  RowReadAhead rows(*fitted);
+  std::vector<std::uint8_t> bitmap;
+  if (!pipeline.reduce(rows, size, bitmap)) {
+    return failed(input, source->error(), source->failure());
   }
-  const std::vector<std::uint8_t> indices = reducer.finish();
-  if (!writeOutputFiles({{output, encodePreparedBitmap(indices, width, height)}})) {
-    return kPrepareWriteFailed;
-  }
-  std::printf("Wrote %s (%ux%u).\n", output.c_str(), static_cast<unsigned>(width),
-              static_cast<unsigned>(height));
-  return kPrepareOk;
+  if (!writeOutputFiles({{output, bitmap}})) return exit_status::kWriteFailed;
+  std::printf("Wrote %s (%ux%u).\n", output.c_str(), static_cast<unsigned>(size.width),
+              static_cast<unsigned>(size.height));
+  return exit_status::kOk;
 }
 
 }  // namespace
 
-std::string defaultPreparedName(const std::string& input) {
-  std::string base = nameWithoutDirectory(input);
-  const std::size_t dot = base.rfind('.');
-  if (dot != std::string::npos && dot > 0) base.erase(dot);
-  return base + "-prepared.bmp";
-}
-
-const char* prepareUsageText() {
-  return kUsage;
-}
-
 int runPrepare(int argc, const char* const* argv) {
   Arguments args;
-  if (const int status = parseArguments(argc, argv, args); status != kPrepareOk) return status;
+  if (const int status = parseArguments(argc, argv, args); status != exit_status::kOk)
+    return status;
   if (args.help || (argc < 2)) {
     std::printf("%s", kUsage);
-    return kPrepareOk;
+    return exit_status::kOk;
   }
   if (args.version) {
-    std::printf("tarnwick-prepare %s\n", kTarnwickVersion);
-    return kPrepareOk;
+    printVersion(kProgram);
+    return exit_status::kOk;
   }
   if (args.names.empty()) return usageError("no input picture given");
   if (args.names.size() > 2) return usageError("too many arguments");
   const std::string& input = args.names[0];
-  const std::string output = args.names.size() == 2 ? args.names[1] : defaultPreparedName(input);
+  const std::string output =
+      args.names.size() == 2 ? args.names[1]
+                             : defaultOutputName(input, "-prepared.bmp", LeadingDot::kHiddenName);
   if (output == input || sameFile(input.c_str(), output.c_str())) {
     return usageError("the output " + output + " is the input itself");
   }
-  const std::new_handler previous = std::set_new_handler(reportOutOfMemory);
-  const int status = prepare(input, output, args.options);
-  std::set_new_handler(previous);
-  return status;
+  const OutOfMemoryReport outOfMemory;
+  return prepare(input, output, args.options);
 }

@@ -20,14 +20,14 @@ namespace {
 
 const std::string kPrepare = TARNWICK_PREPARE_BINARY;
 
-BmpSpec bmpSpec(std::int32_t width, std::int32_t height, std::uint16_t bits,
-                std::uint32_t headerSize = 40) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bitsPerPixel = bits;
-  spec.headerSize = headerSize;
-  return spec;
+BmpRecipe bmpRecipe(std::int32_t width, std::int32_t height, std::uint16_t bits,
+                    std::uint32_t headerSize = 40) {
+  BmpRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.bitsPerPixel = bits;
+  recipe.headerSize = headerSize;
+  return recipe;
 }
 
 // A photo-like gradient, `channels` samples a pixel.
@@ -67,14 +67,6 @@ Bytes indexPattern(std::uint32_t width, std::uint32_t height) {
     indices[i] = static_cast<std::uint8_t>((i / 3 + i / width * 5 + i % 7) % 16);
   }
   return indices;
-}
-
-TEST(DefaultPreparedName, InTheCurrentDirectoryWithoutExtension) {
-  EXPECT_EQ(defaultPreparedName("photo.jpg"), "photo-prepared.bmp");
-  EXPECT_EQ(defaultPreparedName("/home/me/pics/photo.v2.png"), "photo.v2-prepared.bmp");
-  EXPECT_EQ(defaultPreparedName("c:logo.bmp"), "logo-prepared.bmp");
-  EXPECT_EQ(defaultPreparedName("dir\\logo"), "logo-prepared.bmp");
-  EXPECT_EQ(defaultPreparedName(".hidden"), ".hidden-prepared.bmp");
 }
 
 struct UsageCase {
@@ -133,34 +125,34 @@ struct InputKind {
 
 TEST(PrepareProgram, EveryKindOfInputBecomesAPictureTheConverterTakes) {
   const InputKind kinds[] = {
-      {"small.bmp", [] { return makeBmp(bmpSpec(20, 10, 8)); }, {}, 20, 10},
-      {"topdown.bmp", [] { return makeBmp(bmpSpec(9, -7, 1)); }, {}, 9, 7},
-      {"core.bmp", [] { return makeBmp(bmpSpec(33, 5, 4, 12)); }, {"--enlarge"}, 640, 97},
-      {"large.bmp", [] { return makeBmp(bmpSpec(1300, 500, 4)); }, {}, 640, 246},
-      {"tall.bmp", [] { return makeBmp(bmpSpec(300, 960, 8)); }, {"--full"}, 150, 480},
+      {"small.bmp", [] { return makeBmp(bmpRecipe(20, 10, 8)); }, {}, 20, 10},
+      {"topdown.bmp", [] { return makeBmp(bmpRecipe(9, -7, 1)); }, {}, 9, 7},
+      {"core.bmp", [] { return makeBmp(bmpRecipe(33, 5, 4, 12)); }, {"--enlarge"}, 640, 97},
+      {"large.bmp", [] { return makeBmp(bmpRecipe(1300, 500, 4)); }, {}, 640, 246},
+      {"tall.bmp", [] { return makeBmp(bmpRecipe(300, 960, 8)); }, {"--full"}, 150, 480},
 #ifdef TARNWICK_HAVE_PNG
       {"photo.png",
        [] {
-         PngSpec spec;
-         spec.width = 900;
-         spec.height = 500;
-         spec.colourType = 2;
+         PngRecipe recipe;
+         recipe.width = 900;
+         recipe.height = 500;
+         recipe.colourType = 2;
          const Bytes samples = gradient(900, 500, 3);
-         spec.samples.assign(samples.begin(), samples.end());
-         return makePng(spec);
+         recipe.samples.assign(samples.begin(), samples.end());
+         return makePng(recipe);
        },
        {},
        640,
        356},
       {"grey16.png",
        [] {
-         PngSpec spec;
-         spec.width = 50;
-         spec.height = 40;
-         spec.bitDepth = 16;
-         spec.interlaced = true;
-         for (std::uint32_t i = 0; i < 50 * 40; ++i) spec.samples.push_back(i * 30 % 65536);
-         return makePng(spec);
+         PngRecipe recipe;
+         recipe.width = 50;
+         recipe.height = 40;
+         recipe.bitDepth = 16;
+         recipe.interlaced = true;
+         for (std::uint32_t i = 0; i < 50 * 40; ++i) recipe.samples.push_back(i * 30 % 65536);
+         return makePng(recipe);
        },
        {"--dither", "none"},
        50,
@@ -169,12 +161,12 @@ TEST(PrepareProgram, EveryKindOfInputBecomesAPictureTheConverterTakes) {
 #ifdef TARNWICK_HAVE_JPEG
       {"camera.jpg",
        [] {
-         JpegSpec spec;
-         spec.width = 1600;
-         spec.height = 1200;
-         spec.progressive = true;
-         spec.samples = gradient(1600, 1200, 3);
-         return makeJpeg(spec);
+         JpegRecipe recipe;
+         recipe.width = 1600;
+         recipe.height = 1200;
+         recipe.progressive = true;
+         recipe.samples = gradient(1600, 1200, 3);
+         return makeJpeg(recipe);
        },
        {},
        533,
@@ -183,12 +175,13 @@ TEST(PrepareProgram, EveryKindOfInputBecomesAPictureTheConverterTakes) {
 #ifdef TARNWICK_HAVE_GIF
       {"frame.gif",
        [] {
-         GifSpec spec;
-         spec.screenWidth = spec.width = 30;
-         spec.screenHeight = spec.height = 20;
-         spec.globalColours = {0, 0, 0, 250, 10, 10, 10, 250, 10, 90, 90, 90};
-         for (int i = 0; i < 30 * 20; ++i) spec.indices.push_back(static_cast<std::uint8_t>(i % 4));
-         return makeGif(spec);
+         GifRecipe recipe;
+         recipe.screenWidth = recipe.width = 30;
+         recipe.screenHeight = recipe.height = 20;
+         recipe.globalColours = {0, 0, 0, 250, 10, 10, 10, 250, 10, 90, 90, 90};
+         for (int i = 0; i < 30 * 20; ++i)
+           recipe.indices.push_back(static_cast<std::uint8_t>(i % 4));
+         return makeGif(recipe);
        },
        {},
        30,
@@ -213,14 +206,14 @@ TEST(PrepareProgram, EveryKindOfInputBecomesAPictureTheConverterTakes) {
 // preview onto the screen where the converter centres it.
 TEST(PrepareProgram, SixteenColoursSurviveTheWholeChainToTheScreen) {
   const std::uint32_t width = 101, height = 37;
-  BmpSpec spec = bmpSpec(width, height, 8);
-  spec.indices = indexPattern(width, height);
+  BmpRecipe recipe = bmpRecipe(width, height, 8);
+  recipe.indices = indexPattern(width, height);
   for (const char* dither : {"best", "none"}) {
     TempDir dir;
-    ASSERT_TRUE(writeFile(dir.file("logo.bmp"), makeBmp(spec)));
+    ASSERT_TRUE(writeFile(dir.file("logo.bmp"), makeBmp(recipe)));
     ASSERT_EQ(runProgram(kPrepare, {"logo.bmp", "--dither", dither}, dir.path()).status, 0);
     const Indexed prepared = readPrepared(dir.file("logo-prepared.bmp"));
-    EXPECT_EQ(prepared.indices, spec.indices) << dither;
+    EXPECT_EQ(prepared.indices, recipe.indices) << dither;
 
     ASSERT_EQ(runProgram(TARNWICK_BINARY, {"logo-prepared", "/B12"}, dir.path()).status, 0);
     ASSERT_EQ(
@@ -233,7 +226,7 @@ TEST(PrepareProgram, SixteenColoursSurviveTheWholeChainToTheScreen) {
       for (std::uint32_t x = 0; x < 640; ++x) {
         const bool inside = x >= left && x < left + width && y >= top && y < top + height;
         const std::uint8_t want =
-            inside ? spec.indices[(y - top) * width + (x - left)] : std::uint8_t{12};
+            inside ? recipe.indices[(y - top) * width + (x - left)] : std::uint8_t{12};
         ASSERT_EQ(screen.indices[y * 640 + x], want) << dither << " at " << x << "," << y;
       }
     }
@@ -245,21 +238,22 @@ TEST(PrepareProgram, SixteenColoursSurviveTheWholeChainToTheScreen) {
 // shows, and nothing of the hidden pixels' own colour.
 TEST(PrepareProgram, TransparencyShowsTheChosenBackground) {
   const std::uint32_t width = 40, height = 10;
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colourType = 6;
+  PngRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.colourType = 6;
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const bool hidden = x < width / 2;
-      spec.samples.insert(spec.samples.end(), {static_cast<std::uint16_t>(hidden ? 0 : 255), 255,
-                                               static_cast<std::uint16_t>(hidden ? 0 : 255),
-                                               static_cast<std::uint16_t>(hidden ? 0 : 255)});
+      recipe.samples.insert(recipe.samples.end(),
+                            {static_cast<std::uint16_t>(hidden ? 0 : 255), 255,
+                             static_cast<std::uint16_t>(hidden ? 0 : 255),
+                             static_cast<std::uint16_t>(hidden ? 0 : 255)});
     }
   }
   for (const char* background : {"0", "4", "13"}) {
     TempDir dir;
-    ASSERT_TRUE(writeFile(dir.file("in.png"), makePng(spec)));
+    ASSERT_TRUE(writeFile(dir.file("in.png"), makePng(recipe)));
     ASSERT_EQ(
         runProgram(kPrepare, {"in.png", "out.bmp", "--background", background}, dir.path()).status,
         0);
@@ -279,19 +273,19 @@ TEST(PrepareProgram, TransparencyShowsTheChosenBackground) {
 // orientation that turns it a quarter clockwise: upright, red is on top.
 TEST(PrepareProgram, ThePhotosOwnOrientationIsApplied) {
   const std::uint32_t width = 64, height = 32;
-  JpegSpec spec;
-  spec.width = width;
-  spec.height = height;
+  JpegRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const bool red = x < width / 2;
-      spec.samples.insert(spec.samples.end(), {static_cast<std::uint8_t>(red ? 255 : 0), 0,
-                                               static_cast<std::uint8_t>(red ? 0 : 255)});
+      recipe.samples.insert(recipe.samples.end(), {static_cast<std::uint8_t>(red ? 255 : 0), 0,
+                                                   static_cast<std::uint8_t>(red ? 0 : 255)});
     }
   }
-  spec.exif = makeExif(6, false);
+  recipe.exif = makeExif(6, false);
   TempDir dir;
-  ASSERT_TRUE(writeFile(dir.file("phone.jpg"), makeJpeg(spec)));
+  ASSERT_TRUE(writeFile(dir.file("phone.jpg"), makeJpeg(recipe)));
   ASSERT_EQ(runProgram(kPrepare, {"phone.jpg", "--dither", "none"}, dir.path()).status, 0);
   const Indexed out = readPrepared(dir.file("phone-prepared.bmp"));
   ASSERT_EQ(out.width, height);
@@ -305,7 +299,7 @@ TEST(PrepareProgram, ThePhotosOwnOrientationIsApplied) {
 #endif
 
 TEST(PrepareProgram, DamagedInputsWriteNothing) {
-  const Bytes good = makeBmp(bmpSpec(64, 64, 8));
+  const Bytes good = makeBmp(bmpRecipe(64, 64, 8));
   struct Case {
     const char* name;
     Bytes bytes;
@@ -322,7 +316,7 @@ TEST(PrepareProgram, DamagedInputsWriteNothing) {
       {"header.bmp", Bytes(good.begin(), good.begin() + 20), 4},
   };
 #ifdef TARNWICK_HAVE_PNG
-  PngSpec png;
+  PngRecipe png;
   png.width = png.height = 64;
   png.colourType = 2;
   const Bytes samples = gradient(64, 64, 3);
@@ -330,13 +324,13 @@ TEST(PrepareProgram, DamagedInputsWriteNothing) {
   cases.push_back({"cut.png", cut(makePng(png)), 4});
 #endif
 #ifdef TARNWICK_HAVE_JPEG
-  JpegSpec jpeg;
+  JpegRecipe jpeg;
   jpeg.width = jpeg.height = 64;
   jpeg.samples = gradient(64, 64, 3);
   cases.push_back({"cut.jpg", cut(makeJpeg(jpeg)), 4});
 #endif
 #ifdef TARNWICK_HAVE_GIF
-  GifSpec gif;
+  GifRecipe gif;
   gif.screenWidth = gif.width = gif.screenHeight = gif.height = 64;
   gif.globalColours = {0, 0, 0, 255, 255, 255};
   for (int i = 0; i < 64 * 64; ++i) gif.indices.push_back(static_cast<std::uint8_t>(i * i % 7 / 6));

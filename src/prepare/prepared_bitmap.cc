@@ -1,7 +1,8 @@
+#include "prepare/prepared_bitmap.h"
+
 #include <cstddef>
 
 #include "bitmap/palette_bitmap.h"
-#include "prepare/prepare.h"
 
 namespace {
 
@@ -29,16 +30,4 @@ std::vector<std::uint8_t> encodePreparedBitmap(const std::vector<std::uint8_t>& 
     out.resize(start + rowBytes, 0);
   }
   return out;
-}
-
-std::vector<std::uint8_t> preparePicture(const std::uint8_t* rgba, std::uint32_t width,
-                                         std::uint32_t height, const PrepareOptions& options) {
-  if (width == 0 || height == 0) return {};
-  std::uint32_t fittedWidth = 0;
-  std::uint32_t fittedHeight = 0;
-  fittedSize(width, height, options, fittedWidth, fittedHeight);
-  PictureFitter fitter(width, height, fittedWidth, fittedHeight, options.background);
-  for (std::uint32_t y = 0; y < height; ++y) fitter.addRow(rgba + std::size_t{y} * width * 4);
-  const RgbImage fitted = fitter.finish();
-  return encodePreparedBitmap(reduceColours(fitted, options.dither), fitted.width, fitted.height);
 }

@@ -1,3 +1,5 @@
+#include "prepare/prepared_bitmap.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,8 +9,6 @@
 #include "bitmap/byte_stream.h"
 #include "bitmap/reference_palette.h"
 #include "byte_order.h"
-#include "prepare/prepare.h"
-#include "testing/bmp_fixture.h"
 
 namespace {
 
@@ -39,29 +39,6 @@ TEST(PreparedBitmap, TheConverterReadsBackEveryIndexAtEveryRowPadding) {
     ASSERT_EQ(image.status(), 0) << width;
     EXPECT_EQ(image.pixels(), indices) << width;
   }
-}
-
-TEST(PreparePicture, APictureOfTheSixteenColoursComesOutUnchanged) {
-  const std::uint32_t width = 37, height = 23;
-  const std::vector<std::uint8_t> indices = pattern(width, height);
-  std::vector<std::uint8_t> rgba;
-  for (const std::uint8_t i : indices) {
-    const Bgr& c = ReferencePalette[i];
-    rgba.insert(rgba.end(), {c.red, c.green, c.blue, 255});
-  }
-  for (const char* method : {"best", "none"}) {
-    PrepareOptions options;
-    ASSERT_TRUE(parseDitherMethod(method, options.dither));
-    EXPECT_EQ(preparePicture(rgba.data(), width, height, options),
-              encodePreparedBitmap(indices, width, height))
-        << method;
-  }
-}
-
-TEST(PreparePicture, APictureWithoutPixelsGivesNothing) {
-  const std::uint8_t pixel[4] = {1, 2, 3, 255};
-  EXPECT_TRUE(preparePicture(pixel, 0, 1, PrepareOptions()).empty());
-  EXPECT_TRUE(preparePicture(pixel, 1, 0, PrepareOptions()).empty());
 }
 
 }  // namespace

@@ -8,17 +8,18 @@
 #include <memory>
 
 #include "prepare/picture_source.h"
+#include "prepare/row_feed.h"
 
-class RowReadAhead {
+class RowReadAhead : public RowFeed {
  public:
   explicit RowReadAhead(PictureSource& source);
-  ~RowReadAhead();  // stops the thread, if any, once it has finished the row it is on
+  ~RowReadAhead() override;  // stops the thread, if any, once it has finished the row it is on
   RowReadAhead(const RowReadAhead&) = delete;
   RowReadAhead& operator=(const RowReadAhead&) = delete;
 
   // The next row, valid until the following call; nullptr once the source has failed, when its
   // error() and failure() may be read. An exception thrown by the source is thrown here.
-  const std::uint8_t* next();
+  const std::uint8_t* next() override;
 
  private:
   struct State;

@@ -5,19 +5,18 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <system_error>
 
 #include "bitmap/palette_bitmap.h"
-#include "file_handle.h"
-#include "path_names.h"
-#include "preview/boot_logo_reader.h"
-#include "preview/makelogo_reader.h"
-#include "tarnwick_version.h"
-#include "writers/output_files.h"
-#include "writers/platform_files.h"
+#include "platform/file_handle.h"
+#include "platform/output_files.h"
+#include "platform/platform_files.h"
+#include "program/out_of_memory.h"
+#include "program/output_name.h"
+#include "program/usage.h"
+#include "writers/boot_logo_reader.h"
+#include "writers/makelogo_reader.h"
 
 namespace {
 
@@ -76,7 +75,7 @@ int readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
   const FilePointer file(std::fopen(name.c_str(), "rb"));
   if (!file) {
     std::fprintf(stderr, "Error opening %s: %s\n", name.c_str(), systemReason().c_str());
-    return kPreviewUnreadable;
+    return exit_status::kUnreadable;
   }
   // Grown as the file is read, so a small logo costs its own size, not the whole limit.
   bytes.clear();
@@ -90,55 +89,49 @@ int readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
   }
   if (std::ferror(file.get()) != 0) {
     std::fprintf(stderr, "Error reading %s: %s\n", name.c_str(), systemReason().c_str());
-    return kPreviewUnreadable;
+    return exit_status::kUnreadable;
   }
   if (bytes.size() > kMaxInputBytes) {
     std::fprintf(stderr,
                  "Error in %s: byte offset %s: the file is larger than any boot logo or plane "
                  "dump\n",
                  name.c_str(), std::to_string(kMaxInputBytes).c_str());
-    return kPreviewDefective;
+    return exit_status::kDefective;
   }
-  return kPreviewOk;
+  return exit_status::kOk;
 }
 
 int reportDefect(const std::string& name, const InputDefect& defect) {
   std::fprintf(stderr, "Error in %s: %s\n", name.c_str(), describeDefect(defect).c_str());
-  return kPreviewDefective;
+  return exit_status::kDefective;
 }
 
 int loadBootLogo(const std::string& name, LogoPlanes& planes) {
   std::vector<std::uint8_t> bytes;
-  if (const int status = readInputFile(name, bytes); status != kPreviewOk) return status;
+  if (const int status = readInputFile(name, bytes); status != exit_status::kOk) return status;
   InputDefect defect;
   if (!readBootLogo(bytes.data(), bytes.size(), planes, defect)) return reportDefect(name, defect);
-  return kPreviewOk;
+  return exit_status::kOk;
 }
 
 int loadDumps(const std::string& anyDump, LogoPlanes& planes) {
   const std::array<std::string, 4> names = dumpSetNames(anyDump);
   std::array<std::vector<std::uint8_t>, 4> dumps;
   for (std::size_t n = 0; n < names.size(); ++n) {
-    if (const int status = readInputFile(names[n], dumps[n]); status != kPreviewOk) return status;
+    if (const int status = readInputFile(names[n], dumps[n]); status != exit_status::kOk)
+      return status;
   }
   InputDefect defect;
   if (!readMakelogoDumps(dumps, planes, defect)) {
     return reportDefect(names[static_cast<std::size_t>(defect.plane)], defect);
   }
-  return kPreviewOk;
+  return exit_status::kOk;
 }
 
-// Called by the allocation that fails, wherever it is: nothing is thrown, so this works even
-// with no memory left for an exception.
-void reportOutOfMemory() {
-  abandonOutputFiles();
-  std::fprintf(stderr, "Error: Ran out of memory!\n");
-  std::exit(kPreviewOutOfMemory);
-}
+constexpr const char* kProgram = "tarnwick-preview";
 
 int usageError(const std::string& why) {
-  std::fprintf(stderr, "Error: %s; tarnwick-preview --help tells the usage.\n", why.c_str());
-  return kPreviewUsageError;
+  return ::usageError(kProgram, why);
 }
 
 }  // namespace
@@ -174,13 +167,6 @@ PreviewInput previewInputKind(const std::string& name) {
     return PreviewInput::kDumps;
   }
   return PreviewInput::kUnknown;
-}
-
-std::string defaultPreviewName(const std::string& input) {
-  std::string base = nameWithoutDirectory(input);
-  const std::size_t dot = base.rfind('.');
-  if (dot != std::string::npos) base.erase(dot);
-  return base + "-preview.bmp";
 }
 
 std::array<std::string, 4> dumpSetNames(const std::string& dumpName) {
@@ -234,11 +220,11 @@ int runPreviewSteps(int argc, const char* const* argv) {
   }
   if (help) {
     std::printf("%s", kUsage);
-    return kPreviewOk;
+    return exit_status::kOk;
   }
   if (version) {
-    std::printf("tarnwick-preview %s\n", kTarnwickVersion);
-    return kPreviewOk;
+    printVersion(kProgram);
+    return exit_status::kOk;
   }
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -247,7 +233,8 @@ int runPreviewSteps(int argc, const char* const* argv) {
   if (argc > 3) return usageError("too many arguments");
 
   const std::string input = argv[1];
-  const std::string output = argc == 3 ? argv[2] : defaultPreviewName(input);
+  const std::string output =
+      argc == 3 ? argv[2] : defaultOutputName(input, "-preview.bmp", LeadingDot::kExtension);
   const bool toStandardOutput = output == kStandardOutputName;
   if (!toStandardOutput) {
     // Replacing an input would destroy the very logo the picture shows.
@@ -258,20 +245,20 @@ int runPreviewSteps(int argc, const char* const* argv) {
     }
   }
   const auto planes = std::make_unique<LogoPlanes>();
-  if (const int status = loadPreviewInput(input, *planes); status != kPreviewOk) return status;
+  if (const int status = loadPreviewInput(input, *planes); status != exit_status::kOk)
+    return status;
   if (toStandardOutput) {
-    return writeToStandardOutput(renderPreview(*planes)) ? kPreviewOk : kPreviewWriteFailed;
+    return writeToStandardOutput(renderPreview(*planes)) ? exit_status::kOk
+                                                         : exit_status::kWriteFailed;
   }
-  if (!writeOutputFiles({{output, renderPreview(*planes)}})) return kPreviewWriteFailed;
+  if (!writeOutputFiles({{output, renderPreview(*planes)}})) return exit_status::kWriteFailed;
   std::printf("Wrote %s.\n", output.c_str());
-  return kPreviewOk;
+  return exit_status::kOk;
 }
 
 }  // namespace
 
 int runPreview(int argc, const char* const* argv) {
-  const std::new_handler previous = std::set_new_handler(reportOutOfMemory);
-  const int status = runPreviewSteps(argc, argv);
-  std::set_new_handler(previous);
-  return status;
+  const OutOfMemoryReport outOfMemory;
+  return runPreviewSteps(argc, argv);
 }

@@ -9,14 +9,7 @@
 #include <vector>
 
 #include "logo/logo_planes.h"
-
-// Exit statuses.
-constexpr int kPreviewOk = 0;
-constexpr int kPreviewUsageError = 1;
-constexpr int kPreviewUnreadable = 2;  // an input file cannot be opened or read
-constexpr int kPreviewWriteFailed = 3;
-constexpr int kPreviewDefective = 4;  // an input file is not a well-formed logo or dump
-constexpr int kPreviewOutOfMemory = 5;
+#include "program/exit_status.h"
 
 // No boot logo or dump comes near this; a larger file is refused unread.
 constexpr std::size_t kMaxInputBytes = std::size_t{1} << 20;
@@ -29,16 +22,12 @@ enum class PreviewInput { kBootLogo, kDumps, kUnknown };
 // By the extension, in any letter case: ".lgo", or ".vr0" to ".vr3".
 PreviewInput previewInputKind(const std::string& name);
 
-// The input's name without directory ('/' or '\', and a drive "x:" in front) and extension,
-// followed by "-preview.bmp": a name in the current directory.
-std::string defaultPreviewName(const std::string& input);
-
 // The four dumps of the set that `dumpName` belongs to: its name with the last character of the
 // extension made 0 to 3.
 std::array<std::string, 4> dumpSetNames(const std::string& dumpName);
 
-// Reads the logo or the dump set named `input` into `planes`. Returns kPreviewOk, or prints one
-// line on standard error and returns kPreviewUnreadable or kPreviewDefective.
+// Reads the logo or the dump set named `input` into `planes`. Returns exit_status::kOk, or prints
+// one line on standard error and returns exit_status::kUnreadable or exit_status::kDefective.
 int loadPreviewInput(const std::string& input, LogoPlanes& planes);
 
 // The files the run reads for `input`: the logo, or the four dumps of its set; none for a name

@@ -124,24 +124,6 @@ TEST(PreviewNamesTest, InputKinds) {
   for (const auto& c : cases) EXPECT_EQ(previewInputKind(c.name), c.kind) << c.name;
 }
 
-TEST(PreviewNamesTest, DefaultOutputIsInTheCurrentDirectory) {
-  const struct {
-    const char* input;
-    const char* output;
-  } cases[] = {
-      {"logo.lgo", "logo-preview.bmp"},
-      {"pics/warp.LGO", "warp-preview.bmp"},
-      {"c:\\os2\\boot\\warp.vr2", "warp-preview.bmp"},
-      {"a/b\\c.vr0", "c-preview.bmp"},
-      {"a\\b/c.vr0", "c-preview.bmp"},
-      {"d:warp.lgo", "warp-preview.bmp"},
-      {"my.logo.lgo", "my.logo-preview.bmp"},
-      {".lgo", "-preview.bmp"},
-      {"dir.d/.lgo", "-preview.bmp"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(defaultPreviewName(c.input), c.output) << c.input;
-}
-
 TEST(PreviewNamesTest, DumpSetKeepsTheLetterCase) {
   EXPECT_EQ(dumpSetNames("x/Logo.VR2"),
             (std::array<std::string, 4>{"x/Logo.VR0", "x/Logo.VR1", "x/Logo.VR2", "x/Logo.VR3"}));
@@ -193,7 +175,7 @@ TEST_F(RunPreviewTest, UsageOnRequest) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"-h"}, {"--help"}, {"--help", "x.lgo"}, {"x.lgo", "-h"}}) {
     const Outcome r = run(args);
-    EXPECT_EQ(r.status, kPreviewOk);
+    EXPECT_EQ(r.status, exit_status::kOk);
     EXPECT_EQ(r.out, previewUsageText());
     EXPECT_EQ(r.err, "");
   }
@@ -205,7 +187,7 @@ TEST_F(RunPreviewTest, VersionOnRequest) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--version"}, {"--version", "missing.lgo"}}) {
     const Outcome r = run(args);
-    EXPECT_EQ(r.status, kPreviewOk);
+    EXPECT_EQ(r.status, exit_status::kOk);
     EXPECT_EQ(r.out, std::string("tarnwick-preview ") + kTarnwickVersion + "\n");
     EXPECT_EQ(r.err, "");
   }
@@ -229,7 +211,7 @@ TEST_F(RunPreviewTest, UsageErrors) {
   };
   for (const auto& c : cases) {
     const Outcome r = run(c.args);
-    EXPECT_EQ(r.status, kPreviewUsageError);
+    EXPECT_EQ(r.status, exit_status::kUsageError);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: " + c.message + "; tarnwick-preview --help tells the usage.\n");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"logo.lgo"});
@@ -241,13 +223,13 @@ TEST_F(RunPreviewTest, LogoAndDumpsGiveTheSamePicture) {
   writeDumps("logo");
   const Bytes expected = renderPreview(*planes);
   Outcome r = run({dir.file("logo.lgo"), dir.file("a.bmp")});
-  EXPECT_EQ(r.status, kPreviewOk);
+  EXPECT_EQ(r.status, exit_status::kOk);
   EXPECT_EQ(r.out, "Wrote " + dir.file("a.bmp") + ".\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(readFile(dir.file("a.bmp")), expected);
   for (const char* dump : {"logo.vr0", "logo.vr1", "logo.vr2", "logo.vr3"}) {
     r = run({dir.file(dump), dir.file("b.bmp")});
-    EXPECT_EQ(r.status, kPreviewOk) << dump;
+    EXPECT_EQ(r.status, exit_status::kOk) << dump;
     EXPECT_EQ(r.err, "") << dump;
     EXPECT_EQ(readFile(dir.file("b.bmp")), expected) << dump;
   }
@@ -256,7 +238,7 @@ TEST_F(RunPreviewTest, LogoAndDumpsGiveTheSamePicture) {
 TEST_F(RunPreviewTest, ReplacesAnEarlierPicture) {
   writeLogo("logo.lgo");
   ASSERT_TRUE(writeFile(dir.file("a.bmp"), Bytes(10, 'x')));
-  EXPECT_EQ(run({dir.file("logo.lgo"), dir.file("a.bmp")}).status, kPreviewOk);
+  EXPECT_EQ(run({dir.file("logo.lgo"), dir.file("a.bmp")}).status, exit_status::kOk);
   EXPECT_EQ(readFile(dir.file("a.bmp")), renderPreview(*planes));
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.bmp", "logo.lgo"}));
 }
@@ -265,7 +247,7 @@ TEST_F(RunPreviewTest, PictureThatCannotBeWritten) {
   writeLogo("logo.lgo");
   std::filesystem::create_directory(dir.file("a.bmp"));
   const Outcome r = run({dir.file("logo.lgo"), dir.file("a.bmp")});
-  EXPECT_EQ(r.status, kPreviewWriteFailed);
+  EXPECT_EQ(r.status, exit_status::kWriteFailed);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Error writing output file " + dir.file("a.bmp") + ": " +
                        std::make_error_code(std::errc::is_a_directory).message() + "\n");
@@ -315,38 +297,42 @@ TEST_F(RunPreviewTest, DefectiveInputs) {
     int status;
     std::string message;  // '@' stands for the directory
   } cases[] = {
-      {"missing logo", {}, "x.lgo", kPreviewUnreadable, "Error opening @x.lgo: " + noSuchFile},
+      {"missing logo",
+       {},
+       "x.lgo",
+       exit_status::kUnreadable,
+       "Error opening @x.lgo: " + noSuchFile},
       {"directory not chaining", logoWith(16, static_cast<std::uint8_t>(plane2 + 1)), "x.lgo",
-       kPreviewDefective,
+       exit_status::kDefective,
        "Error in @x.lgo: plane 2, byte offset 16: data offset " + std::to_string(plane2 + 1) +
            " should be " + std::to_string(plane2) +
            " (the previous plane's offset plus its length)"},
       {"logo cut short",
        {{"x.lgo", Bytes(logo.begin(), logo.begin() + 40)}},
        "x.lgo",
-       kPreviewDefective,
+       exit_status::kDefective,
        "Error in @x.lgo: plane 0, byte offset 4: data of " + std::to_string(loadU32(logo, 4)) +
            " bytes from offset 32 runs past the end of the file of 40 bytes"},
-      {"copy before the plane's start", logoWith(plane1, 0x02), "x.lgo", kPreviewDefective,
+      {"copy before the plane's start", logoWith(plane1, 0x02), "x.lgo", exit_status::kDefective,
        "Error in @x.lgo: plane 1, byte offset " + std::to_string(plane1) + ": copy from " +
            std::to_string(16 * logo[plane1 + 1]) +
            " bytes back reaches before the start of the plane (0 bytes decoded)"},
       {"oversized logo",
        {{"x.lgo", Bytes(kMaxInputBytes + 1, 0)}},
        "x.lgo",
-       kPreviewDefective,
+       exit_status::kDefective,
        "Error in @x.lgo: byte offset 1048576: the file is larger than any boot logo or plane "
        "dump"},
-      {"dump with LF line ends", dumpsWith(1, &lineFeedsOnly), "x.vr2", kPreviewDefective,
+      {"dump with LF line ends", dumpsWith(1, &lineFeedsOnly), "x.vr2", exit_status::kDefective,
        "Error in @x.vr1: plane 1, line 1, column 52: the line ends in a line feed without a "
        "carriage return"},
-      {"dump line out of order", dumpsWith(0, &outOfOrder), "x.vr3", kPreviewDefective,
+      {"dump line out of order", dumpsWith(0, &outOfOrder), "x.vr3", exit_status::kDefective,
        "Error in @x.vr0: plane 0, line 5, column 3: address 000a0041 out of order, expected "
        "000a0040"},
-      {"dump without 0x1A", dumpsWith(3, &noEndOfFile), "x.vr0", kPreviewDefective,
+      {"dump without 0x1A", dumpsWith(3, &noEndOfFile), "x.vr0", exit_status::kDefective,
        "Error in @x.vr3: plane 3, byte offset 127200: the end-of-file byte 0x1A is missing after "
        "line 2400"},
-      {"missing dump", dumpsWith(2, nullptr), "x.vr1", kPreviewUnreadable,
+      {"missing dump", dumpsWith(2, nullptr), "x.vr1", exit_status::kUnreadable,
        "Error opening @x.vr2: " + noSuchFile},
   };
   for (const auto& c : cases) {
@@ -366,7 +352,7 @@ TEST_F(RunPreviewTest, DefectiveInputs) {
 TEST_F(RunPreviewTest, InputThatIsADirectory) {
   std::filesystem::create_directory(dir.file("x.lgo"));
   const Outcome r = run({dir.file("x.lgo"), dir.file("out.bmp")});
-  EXPECT_EQ(r.status, kPreviewUnreadable);
+  EXPECT_EQ(r.status, exit_status::kUnreadable);
   EXPECT_EQ(r.err.rfind("Error ", 0), 0u);
   EXPECT_NE(r.err.find(dir.file("x.lgo") + ": "), std::string::npos);
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"x.lgo"});
@@ -387,13 +373,13 @@ TEST_F(PreviewProgramTest, UsageAndStatuses) {
   EXPECT_TRUE(dir.entries().empty());
 
   r = runBinary({"nosuch.lgo"});
-  EXPECT_EQ(r.status, kPreviewUnreadable);
+  EXPECT_EQ(r.status, exit_status::kUnreadable);
   EXPECT_EQ(r.err, "Error opening nosuch.lgo: " +
                        std::make_error_code(std::errc::no_such_file_or_directory).message() + "\n");
   EXPECT_TRUE(dir.entries().empty());
 
   r = runBinary({"logo.png"});
-  EXPECT_EQ(r.status, kPreviewUsageError);
+  EXPECT_EQ(r.status, exit_status::kUsageError);
 }
 
 TEST_F(PreviewProgramTest, DefaultNameLandsInTheCurrentDirectory) {
@@ -411,7 +397,7 @@ TEST_F(PreviewProgramTest, DefectLeavesNoPicture) {
   logo.push_back(0);
   ASSERT_TRUE(writeFile(dir.file("logo.lgo"), logo));
   const ProgramResult r = runBinary({"logo.lgo"});
-  EXPECT_EQ(r.status, kPreviewDefective);
+  EXPECT_EQ(r.status, exit_status::kDefective);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Error in logo.lgo: byte offset " + std::to_string(logo.size() - 1) +
                        ": 1 byte follows plane 3's data, where the file should end\n");
@@ -442,7 +428,7 @@ TEST_F(RunPreviewTest, OutputThatIsAnInputIsRefused) {
     SCOPED_TRACE(c.output);
     const std::string output = dir.path() + "/" + c.output;
     const Outcome r = run({dir.file(c.input), output});
-    EXPECT_EQ(r.status, kPreviewUsageError);
+    EXPECT_EQ(r.status, exit_status::kUsageError);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: " + output + " is the same file as the input " + dir.file(c.same) +
                          "; tarnwick-preview --help tells the usage.\n");
@@ -455,14 +441,14 @@ TEST_F(RunPreviewTest, OutputThatIsAnInputIsRefused) {
 TEST_F(PreviewProgramTest, DashWritesThePictureToStandardOutput) {
   writeLogo("logo.lgo");
   ProgramResult r = runBinary({"logo.lgo", "-"});
-  EXPECT_EQ(r.status, kPreviewOk) << r.err;
+  EXPECT_EQ(r.status, exit_status::kOk) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(Bytes(r.out.begin(), r.out.end()) == renderPreview(*planes));
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"logo.lgo"});
 
   r = runProgram("/bin/sh", {"-c", "\"$0\" logo.lgo - >/dev/full", TARNWICK_PREVIEW_BINARY},
                  dir.path());
-  EXPECT_EQ(r.status, kPreviewWriteFailed);
+  EXPECT_EQ(r.status, exit_status::kWriteFailed);
   EXPECT_EQ(r.err, "Error writing standard output: " +
                        std::make_error_code(std::errc::no_space_on_device).message() + "\n");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"logo.lgo"});
@@ -474,7 +460,7 @@ TEST_F(RunPreviewTest, OutputLinkIsFollowed) {
   ASSERT_TRUE(writeFile(dir.file("old.bmp"), {'o', 'l', 'd'}));
   std::filesystem::create_symlink("old.bmp", dir.file("link.bmp"));
   const Outcome r = run({dir.file("logo.lgo"), dir.file("link.bmp")});
-  EXPECT_EQ(r.status, kPreviewOk) << r.err;
+  EXPECT_EQ(r.status, exit_status::kOk) << r.err;
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.bmp")));
   EXPECT_EQ(readFile(dir.file("old.bmp")), renderPreview(*planes));
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.bmp", "logo.lgo", "old.bmp"}));

@@ -11,14 +11,14 @@
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
 #include "logo/logo_planes.h"
-#include "preview/boot_logo_reader.h"
-#include "preview/makelogo_reader.h"
 #include "preview/preview.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
+#include "writers/boot_logo_reader.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_dump.h"
+#include "writers/makelogo_reader.h"
 
 namespace {
 
@@ -55,34 +55,34 @@ std::int32_t pickSize(std::mt19937& random, std::initializer_list<std::int32_t> 
 
 // A picture of runs of random length, so that the logo has repeat and literal packets of every
 // size; half of the pictures have a palette of arbitrary colours.
-BmpSpec randomPicture(std::mt19937& random, std::uint16_t bitsPerPixel) {
-  BmpSpec spec;
-  spec.bitsPerPixel = bitsPerPixel;
-  spec.width = pickSize(random, {1, 2, 7, 8, 9, 15, 16, 17, 33, 320, 639, 640}, 640);
-  spec.height = pickSize(random, {1, 2, 399, 400, 401, 479, 480}, 480);
+BmpRecipe randomPicture(std::mt19937& random, std::uint16_t bitsPerPixel) {
+  BmpRecipe recipe;
+  recipe.bitsPerPixel = bitsPerPixel;
+  recipe.width = pickSize(random, {1, 2, 7, 8, 9, 15, 16, 17, 33, 320, 639, 640}, 640);
+  recipe.height = pickSize(random, {1, 2, 399, 400, 401, 479, 480}, 480);
   const int colours = 1 << bitsPerPixel;
   if (pick(random, 0, 1) == 0) {
     for (int i = 0; i < colours; ++i) {
-      spec.palette.push_back({static_cast<std::uint8_t>(pick(random, 0, 255)),
-                              static_cast<std::uint8_t>(pick(random, 0, 255)),
-                              static_cast<std::uint8_t>(pick(random, 0, 255))});
+      recipe.palette.push_back({static_cast<std::uint8_t>(pick(random, 0, 255)),
+                                static_cast<std::uint8_t>(pick(random, 0, 255)),
+                                static_cast<std::uint8_t>(pick(random, 0, 255))});
     }
   }
-  const std::size_t pixels = static_cast<std::size_t>(spec.width) * spec.height;
-  while (spec.indices.size() < pixels) {
+  const std::size_t pixels = static_cast<std::size_t>(recipe.width) * recipe.height;
+  while (recipe.indices.size() < pixels) {
     const int longest = pick(random, 0, 3) == 0 ? 3000 : 12;
     const auto index = static_cast<std::uint8_t>(pick(random, 0, colours - 1));
-    spec.indices.insert(spec.indices.end(), static_cast<std::size_t>(pick(random, 1, longest)),
-                        index);
+    recipe.indices.insert(recipe.indices.end(), static_cast<std::size_t>(pick(random, 1, longest)),
+                          index);
   }
-  spec.indices.resize(pixels);
-  return spec;
+  recipe.indices.resize(pixels);
+  return recipe;
 }
 
-std::string describe(const BmpSpec& spec, const Settings& s) {
-  return std::to_string(spec.width) + "x" + std::to_string(spec.height) + "x" +
-         std::to_string(spec.bitsPerPixel) + (spec.palette.empty() ? "" : " own palette") + " /B" +
-         std::to_string(s.background) + " h" + std::to_string(s.hAlign) + " v" +
+std::string describe(const BmpRecipe& recipe, const Settings& s) {
+  return std::to_string(recipe.width) + "x" + std::to_string(recipe.height) + "x" +
+         std::to_string(recipe.bitsPerPixel) + (recipe.palette.empty() ? "" : " own palette") +
+         " /B" + std::to_string(s.background) + " h" + std::to_string(s.hAlign) + " v" +
          std::to_string(s.vAlign) + (s.fullScreen != 0 ? " /F" : "");
 }
 
@@ -95,16 +95,16 @@ TEST_P(RoundTripTest, PreviewConvertsBackToTheSameLogo) {
   const std::uint8_t horizontal[] = {0, kAlignLeft, kAlignRight};
   const std::uint8_t vertical[] = {0, kAlignTop, kAlignBottom};
   for (int round = 0; round < 9; ++round) {
-    const BmpSpec spec = randomPicture(random, depth);
+    const BmpRecipe recipe = randomPicture(random, depth);
     Settings settings;
     settings.background = static_cast<std::uint8_t>(pick(random, 0, 15));
     settings.hAlign = horizontal[round % 3];
     settings.vAlign = vertical[round / 3];
     // Alternating, with the 4-bit pictures out of step, so every alignment also meets both.
     settings.fullScreen = (round + depth / 4) % 2;
-    SCOPED_TRACE(describe(spec, settings));
+    SCOPED_TRACE(describe(recipe, settings));
 
-    const auto planes = convert(makeBmp(spec), settings);
+    const auto planes = convert(makeBmp(recipe), settings);
     const Bytes logo = encodeBootLogo(*planes);
 
     auto shown = std::make_unique<LogoPlanes>();

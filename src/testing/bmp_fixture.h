@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct BmpSpec {
+struct BmpRecipe {
   std::int32_t width = 1;
   std::int32_t height = 1;  // negative gives a top-down header value
   std::uint16_t bitsPerPixel = 8;
@@ -25,7 +25,7 @@ struct BmpSpec {
 };
 
 // Returns the complete file, rows bottom first with their padding.
-std::vector<std::uint8_t> makeBmp(const BmpSpec& spec);
+std::vector<std::uint8_t> makeBmp(const BmpRecipe& recipe);
 
 // A 640 by 480 8-bit picture of stripes in every colour: the encoder meets both short and long
 // runs.

@@ -69,7 +69,7 @@ TEST(Limits, LargestPictureWritesOnlyItsOutputs) {
 }
 
 TEST(Limits, HugeHeaderClaimsEndInTheirStatusAndWriteNothing) {
-  const std::vector<std::uint8_t> good = makeBmp(BmpSpec{});
+  const std::vector<std::uint8_t> good = makeBmp(BmpRecipe{});
   const struct {
     const char* what;
     std::size_t at;

@@ -18,11 +18,11 @@
 #include "bitmap/byte_stream.h"
 #include "byte_order.h"
 #include "logo/logo_planes.h"
-#include "preview/boot_logo_reader.h"
-#include "preview/makelogo_reader.h"
 #include "testing/bmp_fixture.h"
 #include "testing/temp_dir.h"
+#include "writers/boot_logo_reader.h"
 #include "writers/boot_logo_writer.h"
+#include "writers/makelogo_reader.h"
 #include "writers/makelogo_writer.h"
 
 namespace {
@@ -131,10 +131,10 @@ TEST(MemoryLimits, LargestPictureConvertsWithinAFewMegabytes) {
 }
 
 TEST(MemoryLimits, HugeHeaderClaimsAreRefusedWithoutAllocatingForThem) {
-  const std::vector<std::uint8_t> good = makeBmp(BmpSpec{});  // 1x1, 8 bits, 40-byte header
-  BmpSpec coreSpec;
-  coreSpec.headerSize = 12;
-  const std::vector<std::uint8_t> core = makeBmp(coreSpec);
+  const std::vector<std::uint8_t> good = makeBmp(BmpRecipe{});  // 1x1, 8 bits, 40-byte header
+  BmpRecipe coreRecipe;
+  coreRecipe.headerSize = 12;
+  const std::vector<std::uint8_t> core = makeBmp(coreRecipe);
   // File header: data offset at 10. Info header at 14: size, then width and height (16 or 32
   // bits), planes, bits per pixel.
   const struct {

@@ -1,12 +1,14 @@
 #include "web/logo_workshop.h"
 
+#include <utility>
+
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
-#include "prepare/prepare.h"
-#include "preview/boot_logo_reader.h"
-#include "preview/makelogo_reader.h"
+#include "prepare/prepare_pipeline.h"
 #include "preview/preview.h"
 #include "status_code.h"
+#include "writers/boot_logo_reader.h"
+#include "writers/makelogo_reader.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ void LogoWorkshop::forgetPicture() {
   picture_ = {};
   pictureWidth_ = 0;
   pictureHeight_ = 0;
-  transparency_ = -1;
+  transparency_ = Transparency::kUnknown;
   fittedCache_.clear();
   preparedCache_.clear();
   prepared_ = &noBitmap_;
@@ -83,43 +85,37 @@ bool LogoWorkshop::openDumps(const std::array<std::vector<std::uint8_t>, 4>& dum
   return true;
 }
 
-// The steps of preparePicture, kept apart so that each result can be reused.
+// The pipeline's two halves, kept apart so that each result can be reused.
 const RgbImage& LogoWorkshop::fitted(const FitKey& key) {
   auto found = fittedCache_.find(key);
   if (found != fittedCache_.end()) return found->second;
   PrepareOptions options;
-  options.background = static_cast<std::uint8_t>(std::get<0>(key));
-  options.fullScreen = std::get<1>(key);
-  options.enlarge = std::get<2>(key);
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  fittedSize(pictureWidth_, pictureHeight_, options, width, height);
-  PictureFitter fitter(pictureWidth_, pictureHeight_, width, height, options.background);
-  const std::size_t rowBytes = std::size_t{pictureWidth_} * 4;
-  for (std::uint32_t y = 0; y < pictureHeight_; ++y) fitter.addRow(&picture_[y * rowBytes]);
-  return fittedCache_.emplace(key, fitter.finish()).first->second;
+  options.background = key.background;
+  options.fullScreen = key.fullScreen;
+  options.enlarge = key.enlarge;
+  RgbImage image = PreparePipeline(options).fit(picture_.data(), {pictureWidth_, pictureHeight_});
+  return fittedCache_.emplace(key, std::move(image)).first->second;
 }
 
 const std::vector<std::uint8_t>& LogoWorkshop::prepared(const LogoChoices& choices) {
-  if (transparency_ < 0) {
-    transparency_ = 0;
+  if (transparency_ == Transparency::kUnknown) {
+    transparency_ = Transparency::kOpaque;
     for (std::size_t i = 3; i < picture_.size(); i += 4) {
       if (picture_[i] != 0xFF) {
-        transparency_ = 1;
+        transparency_ = Transparency::kSeeThrough;
         break;
       }
     }
   }
-  const FitKey fitKey{transparency_ == 1 ? choices.background : 0, choices.fullScreen,
+  const bool seeThrough = transparency_ == Transparency::kSeeThrough;
+  const FitKey fitKey{seeThrough ? choices.background : std::uint8_t{0}, choices.fullScreen,
                       choices.enlarge};
   const PrepareKey key{fitKey, choices.dither};
   auto found = preparedCache_.find(key);
   if (found == preparedCache_.end()) {
-    const RgbImage& image = fitted(fitKey);
-    found = preparedCache_
-                .emplace(key, encodePreparedBitmap(reduceColours(image, choices.dither),
-                                                   image.width, image.height))
-                .first;
+    PrepareOptions options;
+    options.dither = choices.dither;
+    found = preparedCache_.emplace(key, PreparePipeline(options).reduce(fitted(fitKey))).first;
   }
   return found->second;
 }

@@ -59,8 +59,23 @@ class LogoWorkshop {
  private:
   // Choices that change the fitted picture (the background only when the picture lets it show
   // through), and with the colour reduction, the prepared bitmap.
-  using FitKey = std::tuple<int, bool, bool>;
-  using PrepareKey = std::tuple<FitKey, DitherMethod>;
+  struct FitKey {
+    std::uint8_t background = 0;
+    bool fullScreen = false;
+    bool enlarge = false;
+    bool operator<(const FitKey& other) const {
+      return std::tie(background, fullScreen, enlarge) <
+             std::tie(other.background, other.fullScreen, other.enlarge);
+    }
+  };
+  struct PrepareKey {
+    FitKey fit;
+    DitherMethod dither = DitherMethod::kBest;
+    bool operator<(const PrepareKey& other) const {
+      return std::tie(fit, dither) < std::tie(other.fit, other.dither);
+    }
+  };
+  enum class Transparency { kUnknown, kOpaque, kSeeThrough };
 
   const RgbImage& fitted(const FitKey& key);
   const std::vector<std::uint8_t>& prepared(const LogoChoices& choices);
@@ -69,7 +84,7 @@ class LogoWorkshop {
   std::vector<std::uint8_t> picture_;
   std::uint32_t pictureWidth_ = 0;
   std::uint32_t pictureHeight_ = 0;
-  int transparency_ = -1;  // unknown until first needed, then 0 or 1
+  Transparency transparency_ = Transparency::kUnknown;  // found out when first needed
   // A large picture takes far longer to fit than to reduce: each is done once per choice.
   std::map<FitKey, RgbImage> fittedCache_;
   std::map<PrepareKey, std::vector<std::uint8_t>> preparedCache_;

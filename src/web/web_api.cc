@@ -9,7 +9,8 @@
 
 #include "bitmap/reference_palette.h"
 #include "prepare/colour_reduction.h"
-#include "prepare/prepare.h"
+#include "prepare/prepare_pipeline.h"
+#include "screen_size.h"
 #include "web/logo_workshop.h"
 #include "web/screen_image.h"
 #include "writers/boot_logo_writer.h"
@@ -119,8 +120,17 @@ EMSCRIPTEN_KEEPALIVE void twWarmUp() {
   for (const DitherMethod method : {DitherMethod::kBest, DitherMethod::kNone}) {
     PrepareOptions options;
     options.dither = method;
-    preparePicture(rgba.data(), kWidth, kHeight, options);
+    PreparePipeline(options).run(rgba.data(), {kWidth, kHeight});
   }
+}
+
+// The screen's size: its width, and its lines with and without the full screen.
+EMSCRIPTEN_KEEPALIVE int twScreenWidth() {
+  return static_cast<int>(screen::kWidth);
+}
+
+EMSCRIPTEN_KEEPALIVE int twScreenLogoLines(int fullScreen) {
+  return static_cast<int>(screen::logoLines(fullScreen != 0));
 }
 
 // Colour `index` of the 16 as 0xRRGGBB.

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "logo/logo_planes.h"
+#include "platform/output_files.h"
 #include "writers/boot_logo_format.h"
-#include "writers/output_files.h"
 #include "writers/plane_encoder.h"
 
 ByteBuffer encodeBootLogo(const LogoPlanes& planes) {

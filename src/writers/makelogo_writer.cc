@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "logo/logo_planes.h"
+#include "platform/output_files.h"
 #include "writers/makelogo_dump.h"
-#include "writers/output_files.h"
 
 int writeMakelogoDumps(const LogoPlanes& planes, const char* baseName) {
   std::vector<OutputFile> files;

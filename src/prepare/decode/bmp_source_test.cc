@@ -27,27 +27,27 @@ Bytes masks(std::initializer_list<std::uint32_t> values) {
 }
 
 RawBmp paletted(std::uint32_t headerSize, std::uint16_t bits, Bytes pixels) {
-  RawBmp spec;
-  spec.headerSize = headerSize;
-  spec.width = 3;
-  spec.height = 2;
-  spec.bitsPerPixel = bits;
-  spec.palette = kPalette;
-  spec.pixels = std::move(pixels);
-  return spec;
+  RawBmp recipe;
+  recipe.headerSize = headerSize;
+  recipe.width = 3;
+  recipe.height = 2;
+  recipe.bitsPerPixel = bits;
+  recipe.palette = kPalette;
+  recipe.pixels = std::move(pixels);
+  return recipe;
 }
 
 RawBmp direct(std::uint32_t headerSize, std::uint16_t bits, std::uint32_t compression,
               Bytes pixels) {
-  RawBmp spec = paletted(headerSize, bits, std::move(pixels));
-  spec.palette.clear();
-  spec.compression = compression;
-  return spec;
+  RawBmp recipe = paletted(headerSize, bits, std::move(pixels));
+  recipe.palette.clear();
+  recipe.compression = compression;
+  return recipe;
 }
 
 struct BmpKind {
   std::string name;
-  RawBmp spec;
+  RawBmp recipe;
   Pixels expected;
 };
 
@@ -57,13 +57,13 @@ std::vector<BmpKind> bmpKinds() {
   kinds.push_back({"Bits1Core",
                    paletted(12, 1, {0x40, 0, 0, 0, 0xA0, 0, 0, 0}),
                    {kC1, kC0, kC1, kC0, kC1, kC0}});
-  kinds.back().spec.palette = {10, 20, 30, 200, 100, 50};
+  kinds.back().recipe.palette = {10, 20, 30, 200, 100, 50};
   kinds.push_back({"Bits2", paletted(40, 2, {0x90, 0, 0, 0, 0x18, 0, 0, 0}), kPalettePicture});
   kinds.push_back(
       {"Bits4", paletted(40, 4, {0x21, 0x00, 0, 0, 0x01, 0x20, 0, 0}), kPalettePicture});
   kinds.push_back({"Bits8", paletted(40, 8, {2, 1, 0, 0, 0, 1, 2, 0}), kPalettePicture});
   kinds.push_back({"Bits8TopDown", paletted(40, 8, {0, 1, 2, 0, 2, 1, 0, 0}), kPalettePicture});
-  kinds.back().spec.height = -2;
+  kinds.back().recipe.height = -2;
   kinds.push_back({"Bits8Os2Short", paletted(16, 8, {2, 1, 0, 0, 0, 1, 2, 0}), kPalettePicture});
   kinds.push_back({"Bits8Os2", paletted(64, 8, {2, 1, 0, 0, 0, 1, 2, 0}), kPalettePicture});
   kinds.push_back({"Bits8V5", paletted(124, 8, {2, 1, 0, 0, 0, 1, 2, 0}), kPalettePicture});
@@ -117,9 +117,9 @@ std::vector<BmpKind> bmpKinds() {
   for (int i = 0; i < 6; ++i) withAlpha[i][3] = alphas[i];
   const Bytes alphaMasks = masks({0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000});
   for (std::uint32_t header : {56u, 108u, 124u}) {
-    RawBmp spec = direct(header, 32, 3, bgra);
-    spec.headerTail = alphaMasks;
-    kinds.push_back({"Bits32AlphaHeader" + std::to_string(header), spec, withAlpha});
+    RawBmp recipe = direct(header, 32, 3, bgra);
+    recipe.headerTail = alphaMasks;
+    kinds.push_back({"Bits32AlphaHeader" + std::to_string(header), recipe, withAlpha});
   }
   RawBmp alphaFields = direct(40, 32, 6, bgra);
   alphaFields.extra = alphaMasks;
@@ -138,7 +138,7 @@ std::vector<BmpKind> bmpKinds() {
 TEST(BmpKinds, DecodeToTheirPixels) {
   for (const BmpKind& kind : bmpKinds()) {
     SCOPED_TRACE(kind.name);
-    const Decoded decoded = decodeAll(makeRawBmp(kind.spec));
+    const Decoded decoded = decodeAll(makeRawBmp(kind.recipe));
     ASSERT_TRUE(decoded.ok) << decoded.error;
     ASSERT_EQ(decoded.width, 3u);
     ASSERT_EQ(decoded.height, 2u);
@@ -151,17 +151,17 @@ TEST(BmpKinds, DecodeToTheirPixels) {
 // Bottom-up rows are read backwards a chunk at a time; a picture of many chunks must still come
 // out in order.
 TEST(BmpRows, ManyChunksComeOutTopFirst) {
-  RawBmp spec = direct(40, 24, 0, {});
-  spec.width = 1000;
-  spec.height = 1200;
-  for (int y = spec.height - 1; y >= 0; --y) {
-    for (int x = 0; x < spec.width; ++x) {
-      spec.pixels.insert(spec.pixels.end(),
-                         {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                          static_cast<std::uint8_t>(y >> 8)});
+  RawBmp recipe = direct(40, 24, 0, {});
+  recipe.width = 1000;
+  recipe.height = 1200;
+  for (int y = recipe.height - 1; y >= 0; --y) {
+    for (int x = 0; x < recipe.width; ++x) {
+      recipe.pixels.insert(recipe.pixels.end(),
+                           {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                            static_cast<std::uint8_t>(y >> 8)});
     }
   }
-  const Decoded decoded = decodeAll(makeRawBmp(spec));
+  const Decoded decoded = decodeAll(makeRawBmp(recipe));
   ASSERT_TRUE(decoded.ok) << decoded.error;
   for (std::uint32_t y = 0; y < 1200; y += 7) {
     EXPECT_EQ(
@@ -173,15 +173,15 @@ TEST(BmpRows, ManyChunksComeOutTopFirst) {
 TEST(BmpRows, TheLongestLiteralRunsAreRead) {
   for (std::uint16_t bits : {4, 8}) {
     SCOPED_TRACE(bits);
-    RawBmp spec = paletted(40, bits, {0, 255});
-    spec.compression = bits == 8 ? 1 : 2;
-    spec.width = 255;
-    spec.height = 1;
+    RawBmp recipe = paletted(40, bits, {0, 255});
+    recipe.compression = bits == 8 ? 1 : 2;
+    recipe.width = 255;
+    recipe.height = 1;
     const std::size_t bytes = bits == 8 ? 255 : 128;
-    for (std::size_t i = 0; i < bytes; ++i) spec.pixels.push_back(bits == 8 ? i % 3 : 0x12);
-    spec.pixels.resize(2 + (bytes + 1) / 2 * 2, 0);
-    spec.pixels.insert(spec.pixels.end(), {0, 1});
-    const Decoded decoded = decodeAll(makeRawBmp(spec));
+    for (std::size_t i = 0; i < bytes; ++i) recipe.pixels.push_back(bits == 8 ? i % 3 : 0x12);
+    recipe.pixels.resize(2 + (bytes + 1) / 2 * 2, 0);
+    recipe.pixels.insert(recipe.pixels.end(), {0, 1});
+    const Decoded decoded = decodeAll(makeRawBmp(recipe));
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(pixelAt(decoded, 253, 0), bits == 8 ? kC1 : kC2);
     EXPECT_EQ(pixelAt(decoded, 254, 0), bits == 8 ? kC2 : kC1);
@@ -191,7 +191,7 @@ TEST(BmpRows, TheLongestLiteralRunsAreRead) {
 TEST(BmpRefusals, SayWhy) {
   struct Case {
     const char* name;
-    RawBmp spec;
+    RawBmp recipe;
     const char* error;
   };
   RawBmp huge = paletted(40, 8, {});
@@ -224,7 +224,7 @@ TEST(BmpRefusals, SayWhy) {
       {"rleCut", rleCut, "BMP: the file ends inside the compressed pixel data"},
   };
   for (const Case& c : cases) {
-    const Decoded decoded = decodeAll(makeRawBmp(c.spec));
+    const Decoded decoded = decodeAll(makeRawBmp(c.recipe));
     EXPECT_FALSE(decoded.ok) << c.name;
     EXPECT_EQ(decoded.error, c.error) << c.name;
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "prepare/decode/open_picture.h"
 #include "prepare/decode/picture_input.h"
 #include "prepare/picture_source.h"
 
@@ -52,8 +53,8 @@ class DecoderBase : public PictureSource {
 };
 
 // Whether a picture reduced to `width` by `height` still gives the caller what it asked for.
-bool meetsRequest(std::uint64_t width, std::uint64_t height, std::uint64_t fullWidth,
-                  std::uint64_t fullHeight, const DecodeRequest& request);
+[[nodiscard]] bool meetsRequest(std::uint64_t width, std::uint64_t height, std::uint64_t fullWidth,
+                                std::uint64_t fullHeight, const DecodeRequest& request);
 
 std::unique_ptr<DecoderBase> makeBmpDecoder(std::unique_ptr<PictureInput> input);
 std::unique_ptr<DecoderBase> makePngDecoder(std::unique_ptr<PictureInput> input);

@@ -64,38 +64,38 @@ std::vector<int> pixelAt(const Decoded& picture, std::uint32_t x, std::uint32_t 
   return {p[0], p[1], p[2], p[3]};
 }
 
-Bytes makeRawBmp(const RawBmp& spec) {
+Bytes makeRawBmp(const RawBmp& recipe) {
   Bytes header;
-  if (spec.headerSize == 12) {
-    put16(header, static_cast<std::uint32_t>(spec.width));
-    put16(header, static_cast<std::uint32_t>(spec.height));
+  if (recipe.headerSize == 12) {
+    put16(header, static_cast<std::uint32_t>(recipe.width));
+    put16(header, static_cast<std::uint32_t>(recipe.height));
     put16(header, 1);
-    put16(header, spec.bitsPerPixel);
+    put16(header, recipe.bitsPerPixel);
   } else {
-    put32(header, static_cast<std::uint32_t>(spec.width));
-    put32(header, static_cast<std::uint32_t>(spec.height));
+    put32(header, static_cast<std::uint32_t>(recipe.width));
+    put32(header, static_cast<std::uint32_t>(recipe.height));
     put16(header, 1);
-    put16(header, spec.bitsPerPixel);
-    put32(header, spec.compression);
-    put32(header, static_cast<std::uint32_t>(spec.pixels.size()));
+    put16(header, recipe.bitsPerPixel);
+    put32(header, recipe.compression);
+    put32(header, static_cast<std::uint32_t>(recipe.pixels.size()));
     header.insert(header.end(), 8, 0);  // resolution
     // Colours used: the palette's entries.
-    put32(header, static_cast<std::uint32_t>(spec.palette.size() / 4));
+    put32(header, static_cast<std::uint32_t>(recipe.palette.size() / 4));
     put32(header, 0);
-    header.insert(header.end(), spec.headerTail.begin(), spec.headerTail.end());
+    header.insert(header.end(), recipe.headerTail.begin(), recipe.headerTail.end());
   }
-  header.resize(spec.headerSize - 4, 0);
-  const std::uint32_t offset =
-      static_cast<std::uint32_t>(14 + spec.headerSize + spec.extra.size() + spec.palette.size());
+  header.resize(recipe.headerSize - 4, 0);
+  const std::uint32_t offset = static_cast<std::uint32_t>(
+      14 + recipe.headerSize + recipe.extra.size() + recipe.palette.size());
   Bytes file = {'B', 'M'};
-  put32(file, static_cast<std::uint32_t>(offset + spec.pixels.size()));
+  put32(file, static_cast<std::uint32_t>(offset + recipe.pixels.size()));
   put32(file, 0);
   put32(file, offset);
-  put32(file, spec.headerSize);
+  put32(file, recipe.headerSize);
   file.insert(file.end(), header.begin(), header.end());
-  file.insert(file.end(), spec.extra.begin(), spec.extra.end());
-  file.insert(file.end(), spec.palette.begin(), spec.palette.end());
-  file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+  file.insert(file.end(), recipe.extra.begin(), recipe.extra.end());
+  file.insert(file.end(), recipe.palette.begin(), recipe.palette.end());
+  file.insert(file.end(), recipe.pixels.begin(), recipe.pixels.end());
   return file;
 }
 
@@ -108,53 +108,53 @@ void appendPng(png_structp png, png_bytep data, png_size_t size) {
 void flushPng(png_structp) {}
 }  // namespace
 
-Bytes makePng(const PngSpec& spec) {
+Bytes makePng(const PngRecipe& recipe) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) std::abort();
   png_set_write_fn(png, &out, appendPng, flushPng);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bitDepth, recipe.colourType,
+               recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
-  for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3) {
-    palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+  for (std::size_t i = 0; i + 2 < recipe.palette.size(); i += 3) {
+    palette.push_back({recipe.palette[i], recipe.palette[i + 1], recipe.palette[i + 2]});
   }
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   png_color_16 key{};
-  if (!spec.transparentColour.empty()) {
-    key.gray = spec.transparentColour[0];
-    if (spec.transparentColour.size() == 3) {
-      key.red = spec.transparentColour[0];
-      key.green = spec.transparentColour[1];
-      key.blue = spec.transparentColour[2];
+  if (!recipe.transparentColour.empty()) {
+    key.gray = recipe.transparentColour[0];
+    if (recipe.transparentColour.size() == 3) {
+      key.red = recipe.transparentColour[0];
+      key.green = recipe.transparentColour[1];
+      key.blue = recipe.transparentColour[2];
     }
   }
-  if (!spec.paletteAlpha.empty() || !spec.transparentColour.empty()) {
-    png_set_tRNS(png, info, spec.paletteAlpha.empty() ? nullptr : spec.paletteAlpha.data(),
-                 static_cast<int>(spec.paletteAlpha.size()), &key);
+  if (!recipe.paletteAlpha.empty() || !recipe.transparentColour.empty()) {
+    png_set_tRNS(png, info, recipe.paletteAlpha.empty() ? nullptr : recipe.paletteAlpha.data(),
+                 static_cast<int>(recipe.paletteAlpha.size()), &key);
   }
-  const int channels = spec.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                       : spec.colourType == PNG_COLOR_TYPE_RGB     ? 3
-                       : spec.colourType == PNG_COLOR_TYPE_GA      ? 2
-                                                                   : 1;
-  const std::size_t perRow = std::size_t{spec.width} * channels;
-  std::vector<Bytes> rows(spec.height);
+  const int channels = recipe.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                       : recipe.colourType == PNG_COLOR_TYPE_RGB     ? 3
+                       : recipe.colourType == PNG_COLOR_TYPE_GA      ? 2
+                                                                     : 1;
+  const std::size_t perRow = std::size_t{recipe.width} * channels;
+  std::vector<Bytes> rows(recipe.height);
   std::vector<png_bytep> pointers;
-  for (std::uint32_t y = 0; y < spec.height; ++y) {
+  for (std::uint32_t y = 0; y < recipe.height; ++y) {
     Bytes& row = rows[y];
-    const std::uint16_t* samples = &spec.samples.at(y * perRow);
-    if (spec.bitDepth == 16) {
+    const std::uint16_t* samples = &recipe.samples.at(y * perRow);
+    if (recipe.bitDepth == 16) {
       for (std::size_t i = 0; i < perRow; ++i) {
         row.push_back(static_cast<std::uint8_t>(samples[i] >> 8));
         row.push_back(static_cast<std::uint8_t>(samples[i] & 0xFF));
       }
     } else {
-      row.assign((perRow * spec.bitDepth + 7) / 8, 0);
+      row.assign((perRow * recipe.bitDepth + 7) / 8, 0);
       for (std::size_t i = 0; i < perRow; ++i) {
-        const std::size_t bit = i * spec.bitDepth;
-        row[bit / 8] |= static_cast<std::uint8_t>(samples[i] << (8 - spec.bitDepth - bit % 8));
+        const std::size_t bit = i * recipe.bitDepth;
+        row[bit / 8] |= static_cast<std::uint8_t>(samples[i] << (8 - recipe.bitDepth - bit % 8));
       }
     }
     pointers.push_back(row.data());
@@ -168,7 +168,7 @@ Bytes makePng(const PngSpec& spec) {
 #endif
 
 #ifdef TARNWICK_HAVE_JPEG
-Bytes makeJpeg(const JpegSpec& spec) {
+Bytes makeJpeg(const JpegRecipe& recipe) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -176,28 +176,28 @@ Bytes makeJpeg(const JpegSpec& spec) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = spec.width;
-  info.image_height = spec.height;
-  info.input_components = spec.components;
-  info.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
-                        : spec.components == 4 ? JCS_CMYK
-                                               : JCS_RGB;
+  info.image_width = recipe.width;
+  info.image_height = recipe.height;
+  info.input_components = recipe.components;
+  info.in_color_space = recipe.components == 1   ? JCS_GRAYSCALE
+                        : recipe.components == 4 ? JCS_CMYK
+                                                 : JCS_RGB;
   jpeg_set_defaults(&info);
-  if (spec.ycck) jpeg_set_colorspace(&info, JCS_YCCK);
+  if (recipe.ycck) jpeg_set_colorspace(&info, JCS_YCCK);
   jpeg_set_quality(&info, 100, TRUE);
   for (int c = 0; c < info.num_components; ++c) {
     info.comp_info[c].h_samp_factor = 1;
     info.comp_info[c].v_samp_factor = 1;
   }
-  if (spec.progressive) jpeg_simple_progression(&info);
+  if (recipe.progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
-  if (!spec.exif.empty()) {
-    jpeg_write_marker(&info, JPEG_APP0 + 1, spec.exif.data(),
-                      static_cast<unsigned>(spec.exif.size()));
+  if (!recipe.exif.empty()) {
+    jpeg_write_marker(&info, JPEG_APP0 + 1, recipe.exif.data(),
+                      static_cast<unsigned>(recipe.exif.size()));
   }
-  const std::size_t stride = std::size_t{spec.width} * spec.components;
+  const std::size_t stride = std::size_t{recipe.width} * recipe.components;
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&spec.samples.at(info.next_scanline * stride));
+    JSAMPROW row = const_cast<JSAMPROW>(&recipe.samples.at(info.next_scanline * stride));
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);
@@ -255,33 +255,35 @@ ColorMapObject* colourMap(const std::vector<std::uint8_t>& colours) {
 }
 }  // namespace
 
-Bytes makeGif(const GifSpec& spec) {
+Bytes makeGif(const GifRecipe& recipe) {
   Bytes out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, appendGif, &error);
   EGifSetGifVersion(gif, true);
-  ColorMapObject* global = colourMap(spec.globalColours);
-  ColorMapObject* local = colourMap(spec.localColours);
-  EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, 0, global);
-  if (spec.transparent >= 0) {
-    const GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(spec.transparent)};
+  ColorMapObject* global = colourMap(recipe.globalColours);
+  ColorMapObject* local = colourMap(recipe.localColours);
+  EGifPutScreenDesc(gif, recipe.screenWidth, recipe.screenHeight, 8, 0, global);
+  if (recipe.transparent >= 0) {
+    const GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(recipe.transparent)};
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
   }
-  EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlaced, local);
+  EGifPutImageDesc(gif, recipe.left, recipe.top, recipe.width, recipe.height, recipe.interlaced,
+                   local);
   std::vector<int> order;
-  if (spec.interlaced) {
+  if (recipe.interlaced) {
     for (int pass = 0; pass < 4; ++pass) {
       static const int kStart[] = {0, 4, 2, 1};
       static const int kStep[] = {8, 8, 4, 2};
-      for (int y = kStart[pass]; y < spec.height; y += kStep[pass]) order.push_back(y);
+      for (int y = kStart[pass]; y < recipe.height; y += kStep[pass]) order.push_back(y);
     }
   } else {
-    for (int y = 0; y < spec.height; ++y) order.push_back(y);
+    for (int y = 0; y < recipe.height; ++y) order.push_back(y);
   }
-  Bytes row(static_cast<std::size_t>(spec.width));
+  Bytes row(static_cast<std::size_t>(recipe.width));
   for (int y : order) {
-    std::memcpy(row.data(), &spec.indices.at(static_cast<std::size_t>(y) * spec.width), row.size());
-    EGifPutLine(gif, row.data(), spec.width);
+    std::memcpy(row.data(), &recipe.indices.at(static_cast<std::size_t>(y) * recipe.width),
+                row.size());
+    EGifPutLine(gif, row.data(), recipe.width);
   }
   EGifCloseFile(gif, &error);
   GifFreeMapObject(global);

@@ -38,11 +38,11 @@ struct RawBmp {
   Bytes palette;
   Bytes pixels;
 };
-Bytes makeRawBmp(const RawBmp& spec);
+Bytes makeRawBmp(const RawBmp& recipe);
 
 #ifdef TARNWICK_HAVE_PNG
 // `samples` are the picture's rows as PNG stores them, one value per sample (before packing).
-struct PngSpec {
+struct PngRecipe {
   std::uint32_t width = 1;
   std::uint32_t height = 1;
   int colourType = 0;
@@ -53,11 +53,11 @@ struct PngSpec {
   std::vector<std::uint8_t> paletteAlpha;
   std::vector<std::uint16_t> transparentColour;  // grey, or red, green, blue
 };
-Bytes makePng(const PngSpec& spec);
+Bytes makePng(const PngRecipe& recipe);
 #endif
 
 #ifdef TARNWICK_HAVE_JPEG
-struct JpegSpec {
+struct JpegRecipe {
   std::uint32_t width = 1;
   std::uint32_t height = 1;
   int components = 3;  // 1 grey, 3 RGB, 4 CMYK (stored inverted, as files with an APP14 marker are)
@@ -66,13 +66,13 @@ struct JpegSpec {
   Bytes samples;
   Bytes exif;  // the APP1 body, when not empty
 };
-Bytes makeJpeg(const JpegSpec& spec);
+Bytes makeJpeg(const JpegRecipe& recipe);
 // An EXIF body holding only an orientation tag, in either byte order.
 Bytes makeExif(int orientation, bool bigEndian);
 #endif
 
 #ifdef TARNWICK_HAVE_GIF
-struct GifSpec {
+struct GifRecipe {
   int screenWidth = 1;
   int screenHeight = 1;
   int left = 0;
@@ -85,5 +85,5 @@ struct GifSpec {
   int transparent = -1;
   Bytes indices;  // the frame's, top row first
 };
-Bytes makeGif(const GifSpec& spec);
+Bytes makeGif(const GifRecipe& recipe);
 #endif

@@ -17,20 +17,20 @@ std::vector<int> colour(int index) {
   return {colours[index * 3], colours[index * 3 + 1], colours[index * 3 + 2], 255};
 }
 
-GifSpec frameOnScreen(bool interlaced) {
-  GifSpec spec;
-  spec.screenWidth = 7;
-  spec.screenHeight = 12;
-  spec.left = 2;
-  spec.top = 1;
-  spec.width = 4;
-  spec.height = 10;
-  spec.interlaced = interlaced;
-  spec.globalColours = globalColours();
-  spec.transparent = 3;
-  for (int i = 0; i < spec.width * spec.height; ++i)
-    spec.indices.push_back(static_cast<std::uint8_t>(i % 4));
-  return spec;
+GifRecipe frameOnScreen(bool interlaced) {
+  GifRecipe recipe;
+  recipe.screenWidth = 7;
+  recipe.screenHeight = 12;
+  recipe.left = 2;
+  recipe.top = 1;
+  recipe.width = 4;
+  recipe.height = 10;
+  recipe.interlaced = interlaced;
+  recipe.globalColours = globalColours();
+  recipe.transparent = 3;
+  for (int i = 0; i < recipe.width * recipe.height; ++i)
+    recipe.indices.push_back(static_cast<std::uint8_t>(i % 4));
+  return recipe;
 }
 
 // The frame lands at its place on the screen; the screen around it and the frame's transparent
@@ -38,15 +38,15 @@ GifSpec frameOnScreen(bool interlaced) {
 TEST(GifFrame, LandsOnItsScreenWithTransparency) {
   for (bool interlaced : {false, true}) {
     SCOPED_TRACE(interlaced ? "interlaced" : "plain");
-    const GifSpec spec = frameOnScreen(interlaced);
-    const Decoded decoded = decodeAll(makeGif(spec));
+    const GifRecipe recipe = frameOnScreen(interlaced);
+    const Decoded decoded = decodeAll(makeGif(recipe));
     ASSERT_TRUE(decoded.ok) << decoded.error;
     ASSERT_EQ(decoded.width, 7u);
     ASSERT_EQ(decoded.height, 12u);
     for (int y = 0; y < 12; ++y) {
       for (int x = 0; x < 7; ++x) {
         const bool inside = x >= 2 && x < 6 && y >= 1 && y < 11;
-        const int index = inside ? spec.indices[(y - 1) * 4 + (x - 2)] : -1;
+        const int index = inside ? recipe.indices[(y - 1) * 4 + (x - 2)] : -1;
         const std::vector<int> want = !inside || index == 3 ? kClear : colour(index);
         EXPECT_EQ(pixelAt(decoded, x, y), want) << x << "," << y;
       }
@@ -55,20 +55,20 @@ TEST(GifFrame, LandsOnItsScreenWithTransparency) {
 }
 
 TEST(GifFrame, ALocalColourTableWins) {
-  GifSpec spec = frameOnScreen(false);
-  spec.transparent = -1;
-  spec.localColours = {9, 8, 7, 6, 5, 4};
-  const Decoded decoded = decodeAll(makeGif(spec));
+  GifRecipe recipe = frameOnScreen(false);
+  recipe.transparent = -1;
+  recipe.localColours = {9, 8, 7, 6, 5, 4};
+  const Decoded decoded = decodeAll(makeGif(recipe));
   ASSERT_TRUE(decoded.ok) << decoded.error;
   EXPECT_EQ(pixelAt(decoded, 2, 1), (std::vector<int>{9, 8, 7, 255}));
   EXPECT_EQ(pixelAt(decoded, 3, 1), (std::vector<int>{6, 5, 4, 255}));
 }
 
 TEST(GifFrame, AScreenTooSmallGrowsToHoldTheFrame) {
-  GifSpec spec = frameOnScreen(false);
-  spec.screenWidth = 3;
-  spec.screenHeight = 2;
-  const Decoded decoded = decodeAll(makeGif(spec));
+  GifRecipe recipe = frameOnScreen(false);
+  recipe.screenWidth = 3;
+  recipe.screenHeight = 2;
+  const Decoded decoded = decodeAll(makeGif(recipe));
   ASSERT_TRUE(decoded.ok) << decoded.error;
   EXPECT_EQ(decoded.width, 6u);
   EXPECT_EQ(decoded.height, 11u);

@@ -13,27 +13,27 @@ namespace {
 const int kBlockColours[6][3] = {{230, 20, 20},   {20, 200, 20}, {20, 20, 230},
                                  {240, 240, 240}, {10, 10, 10},  {230, 220, 20}};
 
-JpegSpec blocks(int components) {
-  JpegSpec spec;
-  spec.width = 24;
-  spec.height = 16;
-  spec.components = components;
-  for (std::uint32_t y = 0; y < spec.height; ++y) {
-    for (std::uint32_t x = 0; x < spec.width; ++x) {
+JpegRecipe blocks(int components) {
+  JpegRecipe recipe;
+  recipe.width = 24;
+  recipe.height = 16;
+  recipe.components = components;
+  for (std::uint32_t y = 0; y < recipe.height; ++y) {
+    for (std::uint32_t x = 0; x < recipe.width; ++x) {
       const int* rgb = kBlockColours[(y / 8) * 3 + x / 8];
       if (components == 1) {
-        spec.samples.push_back(static_cast<std::uint8_t>((rgb[0] + rgb[1] + rgb[2]) / 3));
+        recipe.samples.push_back(static_cast<std::uint8_t>((rgb[0] + rgb[1] + rgb[2]) / 3));
       } else if (components == 3) {
-        spec.samples.insert(spec.samples.end(), rgb, rgb + 3);
+        recipe.samples.insert(recipe.samples.end(), rgb, rgb + 3);
       } else {
         // CMYK with no black ink, inverted as files with an APP14 marker store it: the stored value
         // is the colour's own red, green and blue.
-        spec.samples.insert(spec.samples.end(), rgb, rgb + 3);
-        spec.samples.push_back(255);
+        recipe.samples.insert(recipe.samples.end(), rgb, rgb + 3);
+        recipe.samples.push_back(255);
       }
     }
   }
-  return spec;
+  return recipe;
 }
 
 // The colour shown at the centre of block (column, row) of the decoded picture.
@@ -57,10 +57,10 @@ struct JpegKind {
 class JpegKinds : public testing::TestWithParam<JpegKind> {};
 
 TEST_P(JpegKinds, DecodeToTheirColours) {
-  JpegSpec spec = blocks(GetParam().components);
-  spec.ycck = GetParam().ycck;
-  spec.progressive = GetParam().progressive;
-  const Decoded decoded = decodeAll(makeJpeg(spec));
+  JpegRecipe recipe = blocks(GetParam().components);
+  recipe.ycck = GetParam().ycck;
+  recipe.progressive = GetParam().progressive;
+  const Decoded decoded = decodeAll(makeJpeg(recipe));
   ASSERT_TRUE(decoded.ok) << decoded.error;
   ASSERT_EQ(decoded.width, 24u);
   ASSERT_EQ(decoded.height, 16u);
@@ -95,9 +95,9 @@ TEST(JpegOrientation, EveryExifOrientationComesOutUpright) {
   for (bool bigEndian : {false, true}) {
     for (int orientation = 1; orientation <= 8; ++orientation) {
       SCOPED_TRACE("orientation " + std::to_string(orientation) + (bigEndian ? " MM" : " II"));
-      JpegSpec spec = blocks(3);
-      spec.exif = makeExif(orientation, bigEndian);
-      const Decoded decoded = decodeAll(makeJpeg(spec));
+      JpegRecipe recipe = blocks(3);
+      recipe.exif = makeExif(orientation, bigEndian);
+      const Decoded decoded = decodeAll(makeJpeg(recipe));
       ASSERT_TRUE(decoded.ok) << decoded.error;
       const bool turned = orientation >= 5;
       ASSERT_EQ(decoded.width, turned ? 16u : 24u);
@@ -110,11 +110,11 @@ TEST(JpegOrientation, EveryExifOrientationComesOutUpright) {
 }
 
 TEST(JpegScaling, DeliversTheSmallestEighthsThatStillGiveTheWantedSize) {
-  JpegSpec spec = blocks(3);
-  spec.width = 64;
-  spec.height = 48;
-  spec.samples.assign(64 * 48 * 3, 128);
-  const Bytes file = makeJpeg(spec);
+  JpegRecipe recipe = blocks(3);
+  recipe.width = 64;
+  recipe.height = 48;
+  recipe.samples.assign(64 * 48 * 3, 128);
+  const Bytes file = makeJpeg(recipe);
   struct Case {
     std::uint32_t wantWidth, wantHeight, width, height;
   };
@@ -129,8 +129,8 @@ TEST(JpegScaling, DeliversTheSmallestEighthsThatStillGiveTheWantedSize) {
     EXPECT_EQ(decoded.height, c.height) << c.wantWidth << "x" << c.wantHeight;
   }
   // A turned picture is scaled by its upright size.
-  spec.exif = makeExif(6, false);
-  const Decoded turned = decodeAll(makeJpeg(spec), 40, 1);
+  recipe.exif = makeExif(6, false);
+  const Decoded turned = decodeAll(makeJpeg(recipe), 40, 1);
   ASSERT_TRUE(turned.ok) << turned.error;
   EXPECT_EQ(turned.width, 42u);
   EXPECT_EQ(turned.height, 56u);
@@ -155,14 +155,14 @@ TEST(JpegDamage, StrayBytesBeforeAMarkerAreTolerated) {
 }
 
 TEST(JpegMemory, AProgressivePictureBeyondTheLimitFailsCleanly) {
-  JpegSpec spec = blocks(3);
-  spec.progressive = true;
-  spec.width = 256;
-  spec.height = 256;
-  spec.samples.assign(256 * 256 * 3, 90);
+  JpegRecipe recipe = blocks(3);
+  recipe.progressive = true;
+  recipe.width = 256;
+  recipe.height = 256;
+  recipe.samples.assign(256 * 256 * 3, 90);
   DecodeRequest request;
   request.jpegMemory = 200 * 1024;
-  const Decoded decoded = decodeAll(makeJpeg(spec), request);
+  const Decoded decoded = decodeAll(makeJpeg(recipe), request);
   EXPECT_FALSE(decoded.ok);
   EXPECT_EQ(decoded.error, "JPEG: the picture needs more memory than the limit allows");
 }

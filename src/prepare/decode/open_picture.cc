@@ -1,3 +1,5 @@
+#include "prepare/decode/open_picture.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -7,100 +9,74 @@
 #include <vector>
 
 #include "prepare/decode/decoder.h"
-#include "prepare/picture_source.h"
 
 namespace {
 
-enum class Format { kUnknown, kPng, kJpeg, kGif, kBmp };
+using DecoderFactory = std::unique_ptr<DecoderBase> (*)(std::unique_ptr<PictureInput>);
 
-Format detectFormat(const std::uint8_t* head, std::size_t size) {
-  static const std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (size >= sizeof kPng && std::memcmp(head, kPng, sizeof kPng) == 0) return Format::kPng;
-  if (size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return Format::kJpeg;
-  if (size >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) {
-    return Format::kGif;
-  }
-  if (size >= 2 && head[0] == 'B' && head[1] == 'M') return Format::kBmp;
-  return Format::kUnknown;
+bool isPng(const std::uint8_t* head, std::size_t size) {
+  static const std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  return size >= sizeof kSignature && std::memcmp(head, kSignature, sizeof kSignature) == 0;
 }
 
-// Null when this build was made without the format's library.
-std::unique_ptr<DecoderBase> makeDecoder(Format format, std::unique_ptr<PictureInput> input) {
-  switch (format) {
-    case Format::kBmp:
-      return makeBmpDecoder(std::move(input));
+bool isJpeg(const std::uint8_t* head, std::size_t size) {
+  return size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+bool isGif(const std::uint8_t* head, std::size_t size) {
+  return size >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0);
+}
+
+bool isBmp(const std::uint8_t* head, std::size_t size) {
+  return size >= 2 && head[0] == 'B' && head[1] == 'M';
+}
+
+// A format whose library this build was made without is still recognised, to say so.
 #ifdef TARNWICK_HAVE_PNG
-    case Format::kPng:
-      return makePngDecoder(std::move(input));
+constexpr DecoderFactory kPngFactory = makePngDecoder;
+#else
+constexpr DecoderFactory kPngFactory = nullptr;
 #endif
 #ifdef TARNWICK_HAVE_JPEG
-    case Format::kJpeg:
-      return makeJpegDecoder(std::move(input));
+constexpr DecoderFactory kJpegFactory = makeJpegDecoder;
+#else
+constexpr DecoderFactory kJpegFactory = nullptr;
 #endif
 #ifdef TARNWICK_HAVE_GIF
-    case Format::kGif:
-      return makeGifDecoder(std::move(input));
+constexpr DecoderFactory kGifFactory = makeGifDecoder;
+#else
+constexpr DecoderFactory kGifFactory = nullptr;
 #endif
-    default:
-      return nullptr;
-  }
-}
 
-const char* formatName(Format format) {
-  switch (format) {
-    case Format::kPng:
-      return "PNG";
-    case Format::kJpeg:
-      return "JPEG";
-    case Format::kGif:
-      return "GIF";
-    default:
-      return "BMP";
+struct PictureFormat {
+  const char* name;
+  bool (*matches)(const std::uint8_t* head, std::size_t size);  // on the file's first 8 bytes
+  DecoderFactory make;                                          // null when not built in
+};
+
+// In the order the formats are named to the user.
+constexpr PictureFormat kFormats[] = {
+    {"PNG", isPng, kPngFactory},
+    {"JPEG", isJpeg, kJpegFactory},
+    {"GIF", isGif, kGifFactory},
+    {"BMP", isBmp, makeBmpDecoder},
+};
+
+const PictureFormat* detectFormat(const std::uint8_t* head, std::size_t size) {
+  for (const PictureFormat& format : kFormats) {
+    if (format.matches(head, size)) return &format;
   }
+  return nullptr;
 }
 
 }  // namespace
 
-bool DecoderBase::fail(const std::string& reason) {
-  error_ = input_->readFailed() ? "cannot read the file: " + input_->readError() : reason;
-  return false;
-}
-
-bool DecoderBase::checkSize(const char* format, std::uint64_t width, std::uint64_t height) {
-  if (width == 0 || height == 0) {
-    return fail(std::string(format) + ": the picture has no pixels (" + std::to_string(width) +
-                " by " + std::to_string(height) + ")");
-  }
-  if (width > kMaxSourceWidth) {
-    return fail(std::string(format) + ": the picture is too wide (" + std::to_string(width) +
-                " pixels, more than " + std::to_string(kMaxSourceWidth) + ")");
-  }
-  if (width > kMaxSourcePixels / height) {
-    return fail(std::string(format) + ": the picture is too large (" + std::to_string(width) +
-                " by " + std::to_string(height) + " pixels, more than 100 million)");
-  }
-  return true;
-}
-
-bool meetsRequest(std::uint64_t width, std::uint64_t height, std::uint64_t fullWidth,
-                  std::uint64_t fullHeight, const DecodeRequest& request) {
-  return width >= std::min<std::uint64_t>(request.wantWidth, fullWidth) &&
-         height >= std::min<std::uint64_t>(request.wantHeight, fullHeight);
-}
-
 const char* readablePictureFormats() {
   static const std::string list = [] {
-    const std::vector<const char*> names = {
-#ifdef TARNWICK_HAVE_PNG
-        "PNG",
-#endif
-#ifdef TARNWICK_HAVE_JPEG
-        "JPEG",
-#endif
-#ifdef TARNWICK_HAVE_GIF
-        "GIF",
-#endif
-        "BMP"};
+    std::vector<const char*> names;
+    for (const PictureFormat& format : kFormats) {
+      if (format.make != nullptr) names.push_back(format.name);
+    }
     std::string joined = names.front();
     for (std::size_t i = 1; i < names.size(); ++i) {
       joined += (i + 1 == names.size() ? " or " : ", ");
@@ -122,18 +98,18 @@ std::unique_ptr<PictureSource> openPictureInput(std::unique_ptr<PictureInput> in
     return nullptr;
   }
   input->seek(0);
-  const Format format = detectFormat(head, got);
+  const PictureFormat* format = detectFormat(head, got);
   failure = PictureFailure::kDamaged;
-  if (format == Format::kUnknown) {
+  if (format == nullptr) {
     error = std::string("not a picture this program reads (") + readablePictureFormats() + ")";
     return nullptr;
   }
-  std::unique_ptr<DecoderBase> decoder = makeDecoder(format, std::move(input));
-  if (!decoder) {
-    error = std::string(formatName(format)) + " pictures cannot be read by this build (only " +
+  if (format->make == nullptr) {
+    error = std::string(format->name) + " pictures cannot be read by this build (only " +
             readablePictureFormats() + ")";
     return nullptr;
   }
+  std::unique_ptr<DecoderBase> decoder = format->make(std::move(input));
   if (!decoder->open(request)) {
     error = decoder->error();
     failure = decoder->failure();

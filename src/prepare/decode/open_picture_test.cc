@@ -28,7 +28,7 @@ std::vector<std::pair<std::string, Bytes>> smallFiles() {
   rle.pixels = {3, 1, 0, 0, 0, 3, 1, 0, 1, 0, 0, 1};
   files.emplace_back("rle", makeRawBmp(rle));
 #ifdef TARNWICK_HAVE_PNG
-  PngSpec png;
+  PngRecipe png;
   png.width = 5;
   png.height = 4;
   png.colourType = 2;
@@ -38,7 +38,7 @@ std::vector<std::pair<std::string, Bytes>> smallFiles() {
   files.emplace_back("interlaced png", makePng(png));
 #endif
 #ifdef TARNWICK_HAVE_JPEG
-  JpegSpec jpeg;
+  JpegRecipe jpeg;
   jpeg.width = 9;
   jpeg.height = 9;
   jpeg.samples.assign(9 * 9 * 3, 50);
@@ -48,7 +48,7 @@ std::vector<std::pair<std::string, Bytes>> smallFiles() {
   files.emplace_back("progressive turned jpeg", makeJpeg(jpeg));
 #endif
 #ifdef TARNWICK_HAVE_GIF
-  GifSpec gif;
+  GifRecipe gif;
   gif.width = gif.screenWidth = 5;
   gif.height = gif.screenHeight = 3;
   gif.globalColours = {1, 2, 3, 4, 5, 6};
@@ -108,7 +108,7 @@ TEST(OpenPicture, HeadersClaimingTooManyPixelsAreRefusedBeforeDecoding) {
   cases.push_back({"wide bmp", makeRawBmp(bmp),
                    "BMP: the picture is too wide (300000 pixels, more than 262144)"});
 #ifdef TARNWICK_HAVE_PNG
-  PngSpec png;
+  PngRecipe png;
   png.width = 1;
   png.height = 1;
   png.colourType = 0;
@@ -128,7 +128,7 @@ TEST(OpenPicture, HeadersClaimingTooManyPixelsAreRefusedBeforeDecoding) {
                    "PNG: the picture is too large (20000 by 20000 pixels, more than 100 million)"});
 #endif
 #ifdef TARNWICK_HAVE_GIF
-  GifSpec gif;
+  GifRecipe gif;
   gif.screenWidth = 65535;
   gif.screenHeight = 65535;
   gif.globalColours = {0, 0, 0, 9, 9, 9};

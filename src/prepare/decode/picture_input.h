@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bitmap/byte_stream.h"
-#include "file_handle.h"
+#include "platform/file_handle.h"
 
 class PictureInput {
  public:

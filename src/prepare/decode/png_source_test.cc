@@ -36,52 +36,52 @@ int toEight(int value, int bitDepth) {
 
 // A picture of every kind with varied samples, and the RGBA it must decode to.
 struct PngCase {
-  PngSpec spec;
+  PngRecipe recipe;
   Bytes expected;
 };
 
 PngCase makeCase(const PngKind& kind) {
   PngCase result;
-  PngSpec& spec = result.spec;
-  spec.width = 13;
-  spec.height = 11;
-  spec.colourType = kind.colourType;
-  spec.bitDepth = kind.bitDepth;
-  spec.interlaced = kind.interlaced;
+  PngRecipe& recipe = result.recipe;
+  recipe.width = 13;
+  recipe.height = 11;
+  recipe.colourType = kind.colourType;
+  recipe.bitDepth = kind.bitDepth;
+  recipe.interlaced = kind.interlaced;
   const int channels = channelsOf(kind.colourType);
   const int entries = 1 << std::min(kind.bitDepth, 8);
   const std::uint32_t modulus =
       kind.colourType == PNG_COLOR_TYPE_PALETTE ? entries : 1u << kind.bitDepth;
-  for (std::uint32_t y = 0; y < spec.height; ++y) {
-    for (std::uint32_t x = 0; x < spec.width; ++x) {
+  for (std::uint32_t y = 0; y < recipe.height; ++y) {
+    for (std::uint32_t x = 0; x < recipe.width; ++x) {
       for (int c = 0; c < channels; ++c) {
-        spec.samples.push_back(
+        recipe.samples.push_back(
             static_cast<std::uint16_t>((x * 7919u + y * 104729u + c * 31u) % modulus));
       }
     }
   }
   if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
     for (int i = 0; i < entries; ++i) {
-      spec.palette.insert(spec.palette.end(),
-                          {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i),
-                           static_cast<std::uint8_t>(i * 11)});
+      recipe.palette.insert(recipe.palette.end(),
+                            {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i),
+                             static_cast<std::uint8_t>(i * 11)});
     }
-    if (kind.transparency) spec.paletteAlpha = {0, 128, 255};
+    if (kind.transparency) recipe.paletteAlpha = {0, 128, 255};
   } else if (kind.transparency) {
     // The colour key is the first pixel's colour.
-    spec.transparentColour.assign(spec.samples.begin(), spec.samples.begin() + channels);
+    recipe.transparentColour.assign(recipe.samples.begin(), recipe.samples.begin() + channels);
   }
-  for (std::size_t i = 0; i < spec.samples.size(); i += channels) {
-    const std::uint16_t* s = &spec.samples[i];
+  for (std::size_t i = 0; i < recipe.samples.size(); i += channels) {
+    const std::uint16_t* s = &recipe.samples[i];
     int rgba[4] = {0, 0, 0, 255};
     if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
-      for (int c = 0; c < 3; ++c) rgba[c] = spec.palette[s[0] * 3 + c];
-      if (s[0] < spec.paletteAlpha.size()) rgba[3] = spec.paletteAlpha[s[0]];
+      for (int c = 0; c < 3; ++c) rgba[c] = recipe.palette[s[0] * 3 + c];
+      if (s[0] < recipe.paletteAlpha.size()) rgba[3] = recipe.paletteAlpha[s[0]];
     } else {
       const bool colour = channels >= 3;
       for (int c = 0; c < 3; ++c) rgba[c] = toEight(s[colour ? c : 0], kind.bitDepth);
       if (channels == 2 || channels == 4) rgba[3] = toEight(s[channels - 1], kind.bitDepth);
-      if (kind.transparency && std::equal(s, s + channels, spec.transparentColour.begin())) {
+      if (kind.transparency && std::equal(s, s + channels, recipe.transparentColour.begin())) {
         rgba[3] = 0;
       }
     }
@@ -94,7 +94,7 @@ class PngKinds : public testing::TestWithParam<PngKind> {};
 
 TEST_P(PngKinds, DecodeToTheirPixels) {
   const PngCase example = makeCase(GetParam());
-  const Decoded decoded = decodeAll(makePng(example.spec));
+  const Decoded decoded = decodeAll(makePng(example.recipe));
   ASSERT_TRUE(decoded.ok) << decoded.error;
   EXPECT_EQ(decoded.width, 13u);
   EXPECT_EQ(decoded.height, 11u);
@@ -132,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(Png, PngKinds, testing::ValuesIn(kPngKinds),
 TEST(PngInterlaced, BeyondTheBudgetUsesTheFirstPasses) {
   PngKind kind{"", PNG_COLOR_TYPE_RGB, 8, true, false};
   PngCase example = makeCase(kind);
-  example.spec.width = 40;
-  example.spec.height = 24;
-  example.spec.samples.clear();
-  for (std::uint32_t i = 0; i < 40 * 24 * 3; ++i) example.spec.samples.push_back((i * 29) % 256);
-  const Bytes file = makePng(example.spec);
+  example.recipe.width = 40;
+  example.recipe.height = 24;
+  example.recipe.samples.clear();
+  for (std::uint32_t i = 0; i < 40 * 24 * 3; ++i) example.recipe.samples.push_back((i * 29) % 256);
+  const Bytes file = makePng(example.recipe);
   const Decoded full = decodeAll(file);
   ASSERT_TRUE(full.ok) << full.error;
 
@@ -174,7 +174,7 @@ TEST(PngInterlaced, BeyondTheBudgetUsesTheFirstPasses) {
 
 TEST(PngDamage, ReportsTheLibrarysReason) {
   PngCase example = makeCase({"", PNG_COLOR_TYPE_RGB, 8, false, false});
-  Bytes file = makePng(example.spec);
+  Bytes file = makePng(example.recipe);
   // The last byte of the IDAT chunk's check value.
   const std::size_t iend = file.size() - 12;
   file[iend - 1] ^= 0xFF;

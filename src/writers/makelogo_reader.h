@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "logo/logo_planes.h"
-#include "preview/input_defect.h"
+#include "writers/input_defect.h"
 
 // Decodes one dump held in memory into `plane`. Returns true, or false with the first defect in
 // `defect`, labelled with `planeNumber`; `plane` then holds nothing meaningful.
-bool readMakelogoDump(const std::uint8_t* data, std::size_t size, int planeNumber, Plane& plane,
-                      InputDefect& defect);
+[[nodiscard]] bool readMakelogoDump(const std::uint8_t* data, std::size_t size, int planeNumber,
+                                    Plane& plane, InputDefect& defect);
 
 // Decodes the ".vr0" to ".vr3" dumps, in that order, into the four planes and sets the height to
 // 480, as for a boot logo file.
-bool readMakelogoDumps(const std::array<std::vector<std::uint8_t>, 4>& dumps, LogoPlanes& planes,
-                       InputDefect& defect);
+[[nodiscard]] bool readMakelogoDumps(const std::array<std::vector<std::uint8_t>, 4>& dumps,
+                                     LogoPlanes& planes, InputDefect& defect);

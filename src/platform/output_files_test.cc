@@ -1,4 +1,4 @@
-#include "writers/output_files.h"
+#include "platform/output_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,10 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_fault_injection.h"
+#include "platform/platform_files.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
-#include "writers/platform_files.h"
 
 namespace {
 

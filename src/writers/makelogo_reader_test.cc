@@ -1,4 +1,4 @@
-#include "preview/makelogo_reader.h"
+#include "writers/makelogo_reader.h"
 
 #include <gtest/gtest.h>
 

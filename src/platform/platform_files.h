@@ -46,7 +46,7 @@ std::error_code writeStandardOutput(const std::vector<std::uint8_t>& bytes);
 
 // True when both names lead to one existing file (links followed), judged by the file's
 // identity rather than its name; false when either does not exist.
-bool sameFile(const char* a, const char* b);
+[[nodiscard]] bool sameFile(const char* a, const char* b);
 
 // Excludes other processes taking the same lock while held; released by the destructor or,
 // at the latest, by the end of the process.
@@ -117,19 +117,3 @@ class InterruptHold {
   InterruptHold(const InterruptHold&) = delete;
   InterruptHold& operator=(const InterruptHold&) = delete;
 };
-
-// The test seam: steps that can be made to fail, or be interrupted.
-enum class FileStep { kCreate, kWrite, kClose, kRename, kLink };
-
-struct FileFault {
-  FileStep step = FileStep::kCreate;
-  int nth = 0;          // the nth later call of `step` (1 for the next); 0 for none
-  int error = 0;        // that call fails with this errno value without acting, when nonzero
-  int signal = 0;       // or it acts and then raises this signal, when nonzero (POSIX only)
-  bool onward = false;  // and so does every later call of `step`
-};
-
-// Tests only: arms these faults, replacing any earlier ones.
-void injectFileFaults(const std::vector<FileFault>& faults);
-// Tests only: whether an armed fault that fires once has not been reached yet.
-bool fileFaultPending();

@@ -1,4 +1,4 @@
-#include "preview/boot_logo_reader.h"
+#include "writers/boot_logo_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "logo/logo_planes.h"
-#include "preview/input_defect.h"
+#include "writers/input_defect.h"
 
 // Decodes a whole ".lgo" file held in memory. On success fills all four planes, sets the height to
 // 480 (the file does not say how many lines were meant to be shown) and returns true; otherwise
 // returns false with the first defect in `defect`, and `planes` holds nothing meaningful.
-bool readBootLogo(const std::uint8_t* data, std::size_t size, LogoPlanes& planes,
-                  InputDefect& defect);
+[[nodiscard]] bool readBootLogo(const std::uint8_t* data, std::size_t size, LogoPlanes& planes,
+                                InputDefect& defect);

@@ -1,12 +1,12 @@
-#include "preview/boot_logo_reader.h"
+#include "writers/boot_logo_reader.h"
 
 #include <array>
 #include <string>
 #include <utility>
 
 #include "byte_order.h"
-#include "preview/exepack2.h"
 #include "writers/boot_logo_format.h"
+#include "writers/exepack2.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "preview/exepack2.h"
+#include "writers/exepack2.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <random>
 #include <string>
 
-#include "preview/boot_logo_reader.h"
 #include "testing/exepack2_packer.h"
 #include "testing/logo_bytes.h"
 #include "writers/boot_logo_format.h"
+#include "writers/boot_logo_reader.h"
 #include "writers/boot_logo_writer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "preview/input_defect.h"
+#include "writers/input_defect.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "writers/output_files.h"
+#include "platform/output_files.h"
 
 #include <cerrno>
 #include <chrono>
@@ -8,8 +8,8 @@
 #include <system_error>
 #include <utility>
 
-#include "file_handle.h"
-#include "writers/platform_files.h"
+#include "platform/file_handle.h"
+#include "platform/platform_files.h"
 
 namespace fs = std::filesystem;
 

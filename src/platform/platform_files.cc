@@ -1,9 +1,10 @@
-#include "writers/platform_files.h"
+#include "platform/platform_files.h"
 
 #include <cerrno>
 #include <csignal>
 
-#include "file_handle.h"
+#include "platform/file_faults.h"
+#include "platform/file_handle.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -19,27 +20,17 @@
 
 namespace {
 
-// The armed faults; `nth` counts down to 0, where the fault fires.
-std::vector<FileFault> gFaults;
+// The signal a fault raises once its step has acted.
 int gSignalDue = 0;
 
 enum class Fault { kNone, kFail, kRaise };
 
-// Whether this call of `step` is an armed one; for a failing fault errno is set.
+// Whether the tests have made this call of `step` fail (errno set) or be interrupted.
 Fault faultAt(FileStep step) {
-  for (FileFault& fault : gFaults) {
-    if (fault.step != step) continue;
-    const bool fires = fault.nth > 0 ? --fault.nth == 0 : fault.onward && fault.nth == 0;
-    if (!fires) continue;
-    if (!fault.onward) fault.nth = -1;
-    if (fault.error != 0) {
-      errno = fault.error;
-      return Fault::kFail;
-    }
-    gSignalDue = fault.signal;
-    return fault.signal != 0 ? Fault::kRaise : Fault::kNone;
-  }
-  return Fault::kNone;
+  const FileFaultAction action = fileFaultAt(step);
+  gSignalDue = action.signal;
+  if (action.kind == FileFaultAction::kFail) return Fault::kFail;
+  return action.kind == FileFaultAction::kRaise ? Fault::kRaise : Fault::kNone;
 }
 
 void raiseIfDue(Fault fault) {
@@ -56,17 +47,6 @@ bool rawRemove(const char* name);
 bool rawRename(const char* from, const char* to);
 
 }  // namespace
-
-void injectFileFaults(const std::vector<FileFault>& faults) {
-  gFaults = faults;
-}
-
-bool fileFaultPending() {
-  for (const FileFault& fault : gFaults) {
-    if (fault.nth > 0 && !fault.onward) return true;
-  }
-  return false;
-}
 
 std::error_code writeToFile(std::FILE* file, const std::uint8_t* bytes, std::size_t size) {
   const Fault fault = faultAt(FileStep::kWrite);

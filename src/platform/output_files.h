@@ -20,7 +20,7 @@ struct OutputFile {
 // process. On failure prints "Error writing output file NAME: REASON" on standard error and
 // returns false. Running out of memory throws std::bad_alloc with nothing changed, unless a new
 // handler ends the process first (see abandonOutputFiles).
-bool writeOutputFiles(const std::vector<OutputFile>& files);
+[[nodiscard]] bool writeOutputFiles(const std::vector<OutputFile>& files);
 
 // Undoes whatever writeOutputFiles has under way, for a process that is about to end without
 // returning to it (as when memory runs out).
@@ -28,7 +28,7 @@ void abandonOutputFiles();
 
 // Writes `bytes` to standard output; on failure prints "Error writing standard output: REASON"
 // on standard error and returns false.
-bool writeToStandardOutput(const std::vector<std::uint8_t>& bytes);
+[[nodiscard]] bool writeToStandardOutput(const std::vector<std::uint8_t>& bytes);
 
 // The directory part of an output name, its trailing separator kept: "" for the current
 // directory.

@@ -1,4 +1,4 @@
-#include "preview/exepack2.h"
+#include "writers/exepack2.h"
 
 #include <utility>
 

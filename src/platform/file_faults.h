@@ -1,0 +1,17 @@
+// The seam through which the tests make file steps fail or be interrupted. The programs link
+// no_file_faults.cc, where nothing ever interferes; the tests link file_fault_injection.cc.
+#pragma once
+
+enum class FileStep { kCreate, kWrite, kClose, kRename, kLink };
+
+struct FileFaultAction {
+  enum Kind {
+    kNone,   // the step goes ahead
+    kFail,   // the step fails without acting, errno set
+    kRaise,  // the step acts and then `signal` is raised
+  };
+  Kind kind = kNone;
+  int signal = 0;
+};
+
+FileFaultAction fileFaultAt(FileStep step);

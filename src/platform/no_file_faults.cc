@@ -1,0 +1,5 @@
+#include "platform/file_faults.h"
+
+FileFaultAction fileFaultAt(FileStep) {
+  return {};
+}

@@ -1,0 +1,31 @@
+#include "prepare/decode/decoder.h"
+
+#include <algorithm>
+#include <string>
+
+bool DecoderBase::fail(const std::string& reason) {
+  error_ = input_->readFailed() ? "cannot read the file: " + input_->readError() : reason;
+  return false;
+}
+
+bool DecoderBase::checkSize(const char* format, std::uint64_t width, std::uint64_t height) {
+  if (width == 0 || height == 0) {
+    return fail(std::string(format) + ": the picture has no pixels (" + std::to_string(width) +
+                " by " + std::to_string(height) + ")");
+  }
+  if (width > kMaxSourceWidth) {
+    return fail(std::string(format) + ": the picture is too wide (" + std::to_string(width) +
+                " pixels, more than " + std::to_string(kMaxSourceWidth) + ")");
+  }
+  if (width > kMaxSourcePixels / height) {
+    return fail(std::string(format) + ": the picture is too large (" + std::to_string(width) +
+                " by " + std::to_string(height) + " pixels, more than 100 million)");
+  }
+  return true;
+}
+
+bool meetsRequest(std::uint64_t width, std::uint64_t height, std::uint64_t fullWidth,
+                  std::uint64_t fullHeight, const DecodeRequest& request) {
+  return width >= std::min<std::uint64_t>(request.wantWidth, fullWidth) &&
+         height >= std::min<std::uint64_t>(request.wantHeight, fullHeight);
+}
