@@ -165,6 +165,47 @@ def png(width, height, colour_type, depth, raw_rows, extra=b""):
             chunk(b"IEND", b""))
 
 
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def interlaced_grey_png(width, height, end=True):
+    """An Adam7 grey PNG; without its end chunk when `end` is false."""
+    data = b""
+    for x0, y0, dx, dy in ADAM7:
+        columns = range(x0, width, dx)
+        if not columns:
+            continue
+        for y in range(y0, height, dy):
+            data += b"\0" + bytes((x * 37 + y * 11) % 256 for x in columns)
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 1)
+    out = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + png_chunk(b"IDAT", zlib.compress(data))
+    return out + (png_chunk(b"IEND", b"") if end else b"")
+
+
+def rle8_bitmap(width, height, codes):
+    """An RLE8 bitmap of two colours."""
+    palette = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    offset = 14 + 40 + len(palette)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 1, len(codes), 0, 0, 2, 0)
+    return struct.pack("<2sIHHI", b"BM", offset + len(codes), 0, 0, offset) + info + palette + codes
+
+
+def hostile_seeds(out):
+    """Files whose claims once cost far more than their size: text chunks, passes cut short,
+    runs past the edge, slivers of a picture."""
+    text = (png_chunk(b"zTXt", b"k\0\0" + zlib.compress(b"a" * 4000)) +
+            png_chunk(b"iTXt", b"k\0\1\0\0\0" + zlib.compress(b"b" * 4000)) +
+            png_chunk(b"sPLT", b"p\0\x08" + bytes(6 * 8)) + png_chunk(b"tEXt", b"k\0v"))
+    write(out, "text_chunks.png", png(2, 2, 0, 8, [b"\x10\x20", b"\x30\x40"], text))
+    write(out, "interlaced_grey.png", interlaced_grey_png(9, 7))
+    write(out, "interlaced_no_end.png", interlaced_grey_png(9, 7, end=False))
+    whole = interlaced_grey_png(9, 7)
+    write(out, "interlaced_cut.png", whole[:len(whole) * 2 // 3])
+    runs = b"\xff\x01" * 40 + b"\x00\x00" + b"\x00\x02\x01\x02" + b"\x03\x01\x00\x00\x00\x01"
+    write(out, "rle8_runs_past_edge.bmp", rle8_bitmap(3, 5, runs))
+    write(out, "rle8_tall_sliver.bmp", rle8_bitmap(1, 300000, b"\x00\x01"))
+
+
 def prepare_seeds(out):
     """Pictures of every format the decoders know, small, for the prepare path."""
     for name, data in bitmaps()[::3]:
@@ -173,6 +214,7 @@ def prepare_seeds(out):
     write(out, "rgba8.png", png(5, 4, 6, 8, [b"".join(rgba[y * 5:y * 5 + 5]) for y in range(4)]))
     write(out, "grey16.png", png(3, 3, 0, 16, [struct.pack(">HHH", 0, 30000 * y, 65535) for y in range(3)]))
     write(out, "palette2.png", png(8, 2, 3, 1, [b"\x5a", b"\xa5"], png_chunk(b"PLTE", bytes((255, 0, 0, 0, 0, 255)))))
+    hostile_seeds(out)
     try:
         from PIL import Image
     except ImportError:
@@ -186,6 +228,22 @@ def prepare_seeds(out):
     picture.convert("P", palette=Image.ADAPTIVE, colors=16).save(os.path.join(out, "sixteen.gif"),
                                                                   transparency=3)
     picture.save(os.path.join(out, "interlaced.png"), interlace=1)
+    # A progressive JPEG whose second scan, with its tables, comes again and again; one behind
+    # many APP1 markers with a turning EXIF orientation last.
+    with open(os.path.join(out, "progressive.jpg"), "rb") as f:
+        progressive = f.read()
+    scans = [i for i in range(len(progressive) - 1) if progressive[i:i + 2] == b"\xff\xda"]
+    tables = [i for i in range(len(progressive) - 1) if progressive[i:i + 2] == b"\xff\xc4"]
+    start = min([t for t in tables if scans[0] < t < scans[1]] or [scans[1]])
+    end = min([t for t in tables if scans[1] < t < scans[2]] or [scans[2]])
+    write(out, "repeated_scans.jpg", progressive[:end] + progressive[start:end] * 30 + progressive[end:])
+    tiff = b"MM\0*\0\0\0\x08\0\x01" + struct.pack(">HHIHH", 0x112, 3, 1, 6, 0) + bytes(4)
+    exif = b"Exif\0\0" + tiff
+    app1 = (b"\xff\xe1" + struct.pack(">H", 202) + b"x" * 200) * 5
+    app1 += b"\xff\xe1" + struct.pack(">H", len(exif) + 2) + exif
+    with open(os.path.join(out, "baseline.jpg"), "rb") as f:
+        baseline = f.read()
+    write(out, "many_app1_turned.jpg", baseline[:2] + app1 + baseline[2:])
 
 
 def main():

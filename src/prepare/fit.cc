@@ -67,19 +67,50 @@ std::vector<Taps> makeTaps(std::uint32_t from, std::uint32_t to) {
   return taps;
 }
 
-std::uint32_t lastTap(const Taps& t) {
-  return t.first + static_cast<std::uint32_t>(t.weights.size()) - 1;
+// Down a picture the weights are worked out as each source row arrives, so that a very tall
+// picture costs what its output does: each output row keeps only where its taps lie.
+struct Reach {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  double centre = 0.0;
+  bool nearest = false;  // a single tap of weight one
+};
+
+std::vector<Reach> makeReaches(std::uint32_t from, std::uint32_t to, double& stretch) {
+  const double scale = static_cast<double>(to) / from;
+  stretch = scale < 1.0 ? 1.0 / scale : 1.0;
+  const double radius = kFilterRadius * stretch;
+  std::vector<Reach> reaches(to);
+  for (std::uint32_t i = 0; i < to; ++i) {
+    const double centre = (i + 0.5) / scale - 0.5;
+    const auto low = static_cast<std::int64_t>(std::ceil(centre - radius));
+    const auto high = static_cast<std::int64_t>(std::floor(centre + radius));
+    const std::int64_t first = std::max<std::int64_t>(low, 0);
+    const std::int64_t last = std::min<std::int64_t>(high, static_cast<std::int64_t>(from) - 1);
+    Reach& r = reaches[i];
+    r.centre = centre;
+    if (first > last) {  // cannot happen for a sane scale; nearest sample then
+      r.first = r.last =
+          static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::llround(centre), 0, from - 1));
+      r.nearest = true;
+      continue;
+    }
+    r.first = static_cast<std::uint32_t>(first);
+    r.last = static_cast<std::uint32_t>(last);
+  }
+  return reaches;
 }
 
-// The most output rows gathering sums at one time, as addRow takes them in and hands them on.
-std::uint32_t mostLiveRows(const std::vector<Taps>& down, std::uint32_t sourceHeight) {
+// The most output rows gathering sums at one time: the rows whose reach covers one source row,
+// largest where a row's reach begins. Both ends of the reaches only grow down the picture.
+std::uint32_t mostLiveRows(const std::vector<Reach>& down) {
   std::uint32_t most = 1;
-  std::uint32_t firstLive = 0;
-  std::uint32_t end = 0;
-  for (std::uint32_t row = 0; row < sourceHeight; ++row) {
-    while (end < down.size() && down[end].first <= row) ++end;
-    most = std::max(most, end - firstLive);
-    while (firstLive < end && lastTap(down[firstLive]) <= row) ++firstLive;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  for (const Reach& r : down) {
+    while (end < down.size() && down[end].first <= r.first) ++end;
+    while (down[start].last < r.first) ++start;
+    most = std::max(most, static_cast<std::uint32_t>(end - start));
   }
   return most;
 }
@@ -119,7 +150,8 @@ struct PictureFitter::State {
   bool copy;                        // same size: pixels pass through, only transparency is blended
   std::array<float, 3> background;  // linear light
   std::vector<Taps> across;
-  std::vector<Taps> down;
+  std::vector<Reach> down;
+  double downStretch = 1.0;
   std::uint32_t nextRow = 0;
   std::uint32_t firstLiveOutputRow = 0;  // the output rows above are finished
   std::uint32_t endLiveOutputRows = 0;   // the rows from here on have had no source row yet
@@ -128,22 +160,30 @@ struct PictureFitter::State {
   // resampled to the output width.
   std::vector<float> linearRow;
   std::vector<float> resampledRow;
-  // Premultiplied red, green, blue, alpha of the rows gathering: output row y in row y % liveRows.
+  // Premultiplied red, green, blue, alpha of the rows gathering, weighted but not yet divided
+  // by the sum of their weights: output row y in row y % liveRows. A power of two, so that the
+  // place is a mask rather than a division on every source row.
   std::uint32_t liveRows = 1;
   std::vector<float> sums;
+  std::vector<double> weightSums;
   RgbImage image;
 
-  float* sumsOf(std::uint32_t y) { return &sums[std::size_t{y % liveRows} * width * 4]; }
-  void finishRow(std::uint32_t y, const float* rowSums);
+  std::size_t ringIndex(std::uint32_t y) const { return y & (liveRows - 1); }
+  float* sumsOf(std::uint32_t y) { return &sums[ringIndex(y) * width * 4]; }
+  float downWeight(const Reach& r, std::uint32_t row) const {
+    return r.nearest ? 1.0f : static_cast<float>(catmullRom((row - r.centre) / downStretch));
+  }
+  void finishRow(std::uint32_t y, const float* rowSums, double weightSum);
 };
 
-void PictureFitter::State::finishRow(std::uint32_t y, const float* rowSums) {
+void PictureFitter::State::finishRow(std::uint32_t y, const float* rowSums, double weightSum) {
   std::uint8_t* out = &image.rgb[std::size_t{y} * width * 3];
+  const float scale = weightSum != 0.0 ? static_cast<float>(1.0 / weightSum) : 0.0f;
   for (std::uint32_t x = 0; x < width; ++x, rowSums += 4, out += 3) {
-    const float a = std::clamp(rowSums[3], 0.0f, 1.0f);
+    const float a = std::clamp(rowSums[3] * scale, 0.0f, 1.0f);
     // Premultiplied colour plus the background showing through what is left uncovered.
     for (std::size_t c = 0; c < 3; ++c)
-      out[c] = linearToSrgb(rowSums[c] + background[c] * (1.0f - a));
+      out[c] = linearToSrgb(rowSums[c] * scale + background[c] * (1.0f - a));
   }
 }
 
@@ -164,14 +204,15 @@ PictureFitter::PictureFitter(std::uint32_t sourceWidth, std::uint32_t sourceHeig
   s.image.rgb.resize(std::size_t{fittedWidth} * fittedHeight * 3);
   if (s.copy) return;
   s.across = makeTaps(sourceWidth, fittedWidth);
-  s.down = makeTaps(sourceHeight, fittedHeight);
+  s.down = makeReaches(sourceHeight, fittedHeight, s.downStretch);
   for (std::size_t code = 0; code < 256; ++code) {
     s.toLinear[code] = srgbToLinear(static_cast<std::uint8_t>(code));
   }
   s.linearRow.resize(std::size_t{sourceWidth} * 4);
   s.resampledRow.resize(std::size_t{fittedWidth} * 4);
-  s.liveRows = mostLiveRows(s.down, sourceHeight);
+  while (s.liveRows < mostLiveRows(s.down)) s.liveRows *= 2;
   s.sums.assign(std::size_t{fittedWidth} * s.liveRows * 4, 0.0f);
+  s.weightSums.assign(s.liveRows, 0.0);
 }
 
 PictureFitter::~PictureFitter() = default;
@@ -220,19 +261,21 @@ void PictureFitter::addRow(const std::uint8_t* rgba) {
     ++s.endLiveOutputRows;
   }
   for (std::uint32_t y = s.firstLiveOutputRow; y < s.endLiveOutputRows; ++y) {
-    const Taps& t = s.down[y];
-    if (row > lastTap(t)) continue;
-    const float w = t.weights[row - t.first];
+    const Reach& r = s.down[y];
+    if (row > r.last) continue;
+    const float w = s.downWeight(r, row);
+    s.weightSums[s.ringIndex(y)] += w;
     float* out = s.sumsOf(y);
     const float* in = s.resampledRow.data();
     for (std::size_t i = 0, n = s.resampledRow.size(); i < n; ++i) out[i] += w * in[i];
   }
   // Finished rows leave their place in the ring to the rows to come, cleared.
-  while (s.firstLiveOutputRow < s.endLiveOutputRows &&
-         lastTap(s.down[s.firstLiveOutputRow]) <= row) {
+  while (s.firstLiveOutputRow < s.endLiveOutputRows && s.down[s.firstLiveOutputRow].last <= row) {
     float* rowSums = s.sumsOf(s.firstLiveOutputRow);
-    s.finishRow(s.firstLiveOutputRow++, rowSums);
+    double& weightSum = s.weightSums[s.ringIndex(s.firstLiveOutputRow)];
+    s.finishRow(s.firstLiveOutputRow++, rowSums, weightSum);
     std::fill(rowSums, rowSums + std::size_t{s.width} * 4, 0.0f);
+    weightSum = 0.0;
   }
 }
 
@@ -252,7 +295,11 @@ RgbImage PictureFitter::finish() {
     // reached yet show the background alone.
     const std::vector<float> none(std::size_t{s.width} * 4, 0.0f);
     for (std::uint32_t y = s.firstLiveOutputRow; y < s.height; ++y) {
-      s.finishRow(y, y < s.endLiveOutputRows ? s.sumsOf(y) : none.data());
+      if (y < s.endLiveOutputRows) {
+        s.finishRow(y, s.sumsOf(y), s.weightSums[s.ringIndex(y)]);
+      } else {
+        s.finishRow(y, none.data(), 0.0);
+      }
     }
   }
   return std::move(s.image);

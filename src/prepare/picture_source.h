@@ -25,5 +25,8 @@ class PictureSource {
 
 // Pictures whose header claims more pixels than this are refused before anything is allocated.
 constexpr std::uint64_t kMaxSourcePixels = 100'000'000;
-// So are pictures wider than this, which keeps one row of RGBA within 1 MiB.
+// So are pictures wider than this, which keeps one row of RGBA within 1 MiB,
 constexpr std::uint32_t kMaxSourceWidth = 262'144;
+// and taller than this: each source row has a cost of its own in every decoder and in the fitting,
+// which for a sliver of a picture with millions of rows would take seconds.
+constexpr std::uint32_t kMaxSourceHeight = 262'144;

@@ -3,6 +3,7 @@
 // files, and none holds more than a few megabytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "byte_order.h"
+#include "prepare/decode/decoder_test_util.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
@@ -124,6 +126,42 @@ TEST(Limits, ProgramsNeedNoMoreThanAFewMegabytes) {
     EXPECT_EQ(r.status, run.status) << r.out << r.err;
   }
 }
+
+#ifdef TARNWICK_HAVE_PNG
+// Text a picture carries is skipped unread: chunks that would inflate to 96 MB take no room.
+// (libpng drops what it cannot hold, so only the program's peak resident size tells.)
+TEST(Limits, PictureTextIsSkippedUnread) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers map far more than the programs need";
+  const std::string time = "/usr/bin/time";
+  if (!std::filesystem::exists(time)) GTEST_SKIP() << "no " << time << " to measure with";
+  TempDir dir;
+  {
+    PngRecipe recipe;
+    recipe.samples = {90};
+    recipe.compressedTexts = {std::string(8'000'000, 'a')};
+    Bytes file = makePng(recipe);
+    const std::string type = "zTXt";
+    const auto at = static_cast<std::size_t>(
+        std::search(file.begin(), file.end(), type.begin(), type.end()) - file.begin() - 4);
+    ASSERT_LT(at, file.size());
+    const std::size_t length = std::size_t{file[at]} << 24 | std::size_t{file[at + 1]} << 16 |
+                               std::size_t{file[at + 2]} << 8 | file[at + 3];
+    const Bytes chunk(file.begin() + static_cast<long>(at),
+                      file.begin() + static_cast<long>(at + 12 + length));
+    for (int i = 0; i < 11; ++i) {
+      file.insert(file.begin() + static_cast<long>(at), chunk.begin(), chunk.end());
+    }
+    ASSERT_TRUE(writeFile(dir.file("text.png"), file));
+  }
+  // The program's peak resident size in KiB, as the last line on standard error.
+  const ProgramResult r =
+      runProgram(time, {"-f", "%M", TARNWICK_PREPARE_BINARY, "text.png", "out.bmp"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::size_t line = r.err.find_last_of('\n', r.err.size() - 2);
+  const long peakKiB = std::stol(r.err.substr(line == std::string::npos ? 0 : line + 1));
+  EXPECT_LT(peakKiB, 64 * 1024);
+}
+#endif
 
 const std::vector<std::uint8_t> kOld = {'o', 'l', 'd'};
 

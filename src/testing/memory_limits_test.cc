@@ -18,6 +18,9 @@
 #include "bitmap/byte_stream.h"
 #include "byte_order.h"
 #include "logo/logo_planes.h"
+#include "prepare/decode/open_picture.h"
+#include "prepare/fit.h"
+#include "prepare/picture_source.h"
 #include "testing/bmp_fixture.h"
 #include "testing/temp_dir.h"
 #include "writers/boot_logo_reader.h"
@@ -212,6 +215,49 @@ TEST(MemoryLimits, BootLogoClaimingHugePlanesIsRefusedWithoutAllocatingForIt) {
     // The screen the reader fills, and the text of the defect.
     EXPECT_LT(peak, sizeof(LogoPlanes) + 4 * kKiB);
   }
+}
+
+// The fitter holds what its output needs, however tall the picture it is given.
+TEST(MemoryLimits, FittingATallPictureHoldsOnlyTheOutputsRows) {
+  const std::vector<std::uint8_t> row = {200, 100, 50, 255};
+  const std::size_t peak = peakDuring([&] {
+    PictureFitter fitter(1, kMaxSourceHeight, 1, 400, 0);
+    for (std::uint32_t y = 0; y < kMaxSourceHeight; ++y) fitter.addRow(row.data());
+    EXPECT_EQ(fitter.finish().rgb.size(), 1200u);
+  });
+  EXPECT_LT(peak, 64 * kKiB);
+}
+
+// A compressed bitmap is decoded a chunk of rows at a time: a 6000 by 6000 one (36 MB of
+// indices) holds about a megabyte, and runs reaching past its edge cost nothing.
+TEST(MemoryLimits, CompressedBitmapsAreDecodedInChunks) {
+  std::vector<std::uint8_t> file = {'B', 'M'};
+  file.resize(14 + 40 + 8);
+  storeU32(file, 10, static_cast<std::uint32_t>(file.size()));
+  storeU32(file, 14, 40);
+  storeU32(file, 18, 6000);
+  storeU32(file, 22, 6000);
+  storeU16(file, 26, 1);
+  storeU16(file, 28, 8);
+  storeU32(file, 30, 1);  // RLE8
+  storeU32(file, 46, 2);  // palette entries
+  storeU32(file, 54 + 4, 0x00FFFFFF);
+  for (int y = 0; y < 6000; ++y) {
+    for (int run = 0; run < 30; ++run) file.insert(file.end(), {255, 1});
+    file.insert(file.end(), {0, 0});
+  }
+  file.insert(file.end(), {0, 1});
+  std::size_t rows = 0;
+  const std::size_t peak = peakDuring([&] {
+    std::string error;
+    const auto source = openPictureBytes(file.data(), file.size(), 640, 400, error);
+    ASSERT_TRUE(source) << error;
+    std::vector<std::uint8_t> rgba(std::size_t{source->width()} * 4);
+    while (rows < source->height() && source->readRow(rgba.data())) ++rows;
+    EXPECT_EQ(rgba[0], 255);
+  });
+  EXPECT_EQ(rows, 6000u);
+  EXPECT_LT(peak, 2 * kMiB);
 }
 
 TEST(MemoryLimits, ReadingTheLargestOutputsStaysSmall) {

@@ -1,5 +1,7 @@
 // BMP of every kind the Windows and OS/2 headers describe: 1 to 32 bits per pixel, RLE4 and
-// RLE8, bit fields with or without alpha, bottom-up and top-down rows.
+// RLE8, bit fields with or without alpha, bottom-up and top-down rows. Compressed pixels are read
+// through once when the file is opened, noting where each chunk of rows begins, and decoded again
+// a chunk at a time as the rows are delivered, so that memory does not grow with the picture.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -22,8 +24,16 @@ constexpr std::uint32_t kAlphaBitFields = 6;
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kLargestHeaderSize = 124;
-// Bottom-up rows are read this many bytes at a time, backwards through the file.
+// Bottom-up rows are read this many bytes at a time, backwards through the file; compressed rows
+// are decoded this many pixels at a time.
 constexpr std::size_t kChunkBytes = 1u << 20;
+
+// Where the compressed data stands before a code: the code's offset and the pixel it sets next.
+struct RlePlace {
+  std::uint64_t offset = 0;
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;  // file row, in the order the data runs
+};
 
 std::uint32_t le16(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
@@ -69,7 +79,7 @@ class BmpDecoder : public DecoderBase {
   bool readHeaders();
   bool readMasks(const std::uint8_t* header, bool alpha);
   bool readPalette(std::uint64_t start, std::uint32_t entrySize);
-  bool decodeRle(const DecodeRequest& request);
+  bool decodeRle(std::uint32_t first, bool wholeFile);
   bool readUncompressedRow(std::uint32_t fileRow, const std::uint8_t*& bytes);
   void convertRow(const std::uint8_t* bytes, std::uint8_t* rgba) const;
 
@@ -85,14 +95,21 @@ class BmpDecoder : public DecoderBase {
   std::vector<std::uint8_t> chunk_;
   std::uint32_t chunkFirst_ = 0;
   std::uint32_t chunkRows_ = 0;
-  // RLE pictures: every index in file row order, and which pixels the data set at all.
+  // RLE pictures: the indices of the chunk of file rows starting at chunkFirst_, which pixels
+  // the data set at all, and where each chunk's data begins.
+  bool rle_ = false;
   std::vector<std::uint8_t> indices_;
   std::vector<std::uint8_t> defined_;
+  std::vector<RlePlace> chunkStarts_;
 };
 
-bool BmpDecoder::open(const DecodeRequest& request) {
-  return readHeaders() &&
-         (compression_ == kRle4 || compression_ == kRle8 ? decodeRle(request) : true);
+bool BmpDecoder::open(const DecodeRequest&) {
+  if (!readHeaders()) return false;
+  rle_ = compression_ == kRle4 || compression_ == kRle8;
+  if (!rle_) return true;
+  chunkRows_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, kChunkBytes / width_));
+  const std::uint32_t firstRow = topDown_ ? 0 : height_ - 1;
+  return decodeRle(firstRow - firstRow % chunkRows_, true);
 }
 
 bool BmpDecoder::readHeaders() {
@@ -235,59 +252,76 @@ bool BmpDecoder::readPalette(std::uint64_t start, std::uint32_t entrySize) {
   return true;
 }
 
-bool BmpDecoder::decodeRle(const DecodeRequest& request) {
-  const std::uint64_t pixels = static_cast<std::uint64_t>(width_) * height_;
-  if (pixels + pixels / 8 + 1 > request.bufferBudget) {
-    return fail("BMP: a compressed picture of " + std::to_string(width_) + " by " +
-                std::to_string(height_) + " pixels is too large to decode within the memory limit");
-  }
-  indices_.assign(static_cast<std::size_t>(pixels), 0);
-  defined_.assign(static_cast<std::size_t>(pixels / 8 + 1), 0);
+// Decodes the chunk of file rows from `first`. With `wholeFile` the data is read from its start
+// to the end-of-picture code, which alone ends it so that a cut file is never taken as whole, and
+// where each chunk begins is noted; otherwise from the chunk's start until its rows are done.
+bool BmpDecoder::decodeRle(std::uint32_t first, bool wholeFile) {
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{first} + chunkRows_, height_);
+  const std::size_t pixels = static_cast<std::size_t>((end - first) * width_);
+  indices_.assign(pixels, 0);
+  defined_.assign(pixels / 8 + 1, 0);
+  chunkFirst_ = first;
+  const std::size_t chunks = (std::size_t{height_} + chunkRows_ - 1) / chunkRows_;
+  if (wholeFile) chunkStarts_.clear();
+  RlePlace at = wholeFile ? RlePlace{pixelOffset_, 0, 0} : chunkStarts_[first / chunkRows_];
   const bool four = compression_ == kRle4;
-  std::uint64_t x = 0;
-  std::uint64_t y = 0;  // file row, in the order the data runs
-  auto put = [&](std::uint8_t index) {
-    if (x < width_ && y < height_) {
-      const std::size_t at = static_cast<std::size_t>(y * width_ + x);
-      indices_[at] = index;
-      defined_[at / 8] |= static_cast<std::uint8_t>(1u << (at % 8));
+  // Sets `count` pixels from x on: `index(i)` gives the i-th.
+  auto put = [&](unsigned count, auto index) {
+    if (at.y >= first && at.y < end && at.x < width_) {
+      const unsigned shown = static_cast<unsigned>(std::min<std::uint64_t>(count, width_ - at.x));
+      const std::size_t row = static_cast<std::size_t>((at.y - first) * width_ + at.x);
+      for (unsigned i = 0; i < shown; ++i) {
+        indices_[row + i] = index(i);
+        defined_[(row + i) / 8] |= static_cast<std::uint8_t>(1u << ((row + i) % 8));
+      }
     }
-    ++x;
+    at.x += count;
   };
-  input_->seek(pixelOffset_);
+  auto read = [&](std::uint8_t* out, std::size_t size) {
+    at.offset += size;
+    return input_->read(out, size) == size;
+  };
+  const char* const cut = "BMP: the file ends inside the compressed pixel data";
+  input_->seek(at.offset);
   std::uint8_t pair[2];
   std::uint8_t literal[256];  // up to 255 pixels, padded to an even count
-  // Only the end-of-picture code ends the data, so that a cut file is never taken as whole.
   for (;;) {
-    if (input_->read(pair, 2) != 2)
-      return fail("BMP: the file ends inside the compressed pixel data");
-    if (pair[0] > 0) {
-      for (unsigned i = 0; i < pair[0]; ++i) {
-        put(four ? ((i % 2 == 0) ? pair[1] >> 4 : pair[1] & 0x0F) : pair[1]);
+    if (wholeFile) {
+      while (chunkStarts_.size() < chunks && chunkStarts_.size() * chunkRows_ <= at.y) {
+        chunkStarts_.push_back(at);
       }
+    } else if (at.y >= end) {
+      return true;
+    }
+    const RlePlace code = at;
+    if (!read(pair, 2)) return fail(cut);
+    if (pair[0] > 0) {
+      const std::uint8_t value = pair[1];
+      put(pair[0], [&](unsigned i) {
+        return static_cast<std::uint8_t>(four ? ((i % 2 == 0) ? value >> 4 : value & 0x0F) : value);
+      });
     } else if (pair[1] == 0) {
-      x = 0;
-      ++y;
+      at.x = 0;
+      ++at.y;
     } else if (pair[1] == 1) {
-      break;
+      // The chunks no code reaches start at the end.
+      while (wholeFile && chunkStarts_.size() < chunks) chunkStarts_.push_back(code);
+      return true;
     } else if (pair[1] == 2) {
-      if (input_->read(pair, 2) != 2)
-        return fail("BMP: the file ends inside the compressed pixel data");
-      x += pair[0];
-      y += pair[1];
+      if (!read(pair, 2)) return fail(cut);
+      at.x += pair[0];
+      at.y += pair[1];
     } else {
       const unsigned count = pair[1];
       const unsigned bytes = four ? (count + 1) / 2 : count;
       const unsigned padded = (bytes + 1) & ~1u;
-      if (input_->read(literal, padded) != padded) {
-        return fail("BMP: the file ends inside the compressed pixel data");
-      }
-      for (unsigned i = 0; i < count; ++i) {
-        put(four ? ((i % 2 == 0) ? literal[i / 2] >> 4 : literal[i / 2] & 0x0F) : literal[i]);
-      }
+      if (!read(literal, padded)) return fail(cut);
+      put(count, [&](unsigned i) {
+        return static_cast<std::uint8_t>(
+            four ? ((i % 2 == 0) ? literal[i / 2] >> 4 : literal[i / 2] & 0x0F) : literal[i]);
+      });
     }
   }
-  return true;
 }
 
 bool BmpDecoder::readUncompressedRow(std::uint32_t fileRow, const std::uint8_t*& bytes) {
@@ -344,8 +378,11 @@ bool BmpDecoder::readRow(std::uint8_t* rgba) {
   if (nextRow_ >= height_) return fail("BMP: read past the last row");
   const std::uint32_t fileRow = topDown_ ? nextRow_ : height_ - 1 - nextRow_;
   ++nextRow_;
-  if (!indices_.empty()) {
-    const std::size_t start = static_cast<std::size_t>(fileRow) * width_;
+  if (rle_) {
+    if (fileRow < chunkFirst_ || fileRow - chunkFirst_ >= chunkRows_) {
+      if (!decodeRle(fileRow - fileRow % chunkRows_, false)) return false;
+    }
+    const std::size_t start = static_cast<std::size_t>(fileRow - chunkFirst_) * width_;
     for (std::uint32_t x = 0; x < width_; ++x, rgba += 4) {
       const std::size_t at = start + x;
       const unsigned index = indices_[at];

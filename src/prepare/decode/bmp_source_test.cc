@@ -188,6 +188,53 @@ TEST(BmpRows, TheLongestLiteralRunsAreRead) {
   }
 }
 
+// A compressed picture wide enough that each chunk decoded holds four rows: runs, a gap left by a
+// jump over a chunk's edge, short rows and a literal come out where they belong, top first,
+// whether the rows are stored bottom-up or top-down.
+TEST(BmpRows, CompressedRowsAreDecodedAChunkAtATime) {
+  constexpr std::int32_t kWidth = 262144;
+  Bytes data;
+  for (std::uint8_t row = 0; row < 3; ++row) data.insert(data.end(), {255, row, 0, 0});
+  data.insert(data.end(), {0, 2, 3, 3, 2, 2, 0, 0});  // on to x 3 of row 6, two pixels
+  for (std::uint8_t row = 7; row < 9; ++row) data.insert(data.end(), {1, row, 0, 0});
+  data.insert(data.end(), {0, 3, 1, 0, 2, 0, 0, 1});
+  // The palette indices of the file rows' pixels at x 0, 3, 4, 254 and 255; -1 for none.
+  const std::vector<std::vector<int>> expected = {
+      {0, 0, 0, 0, -1},     {1, 1, 1, 1, -1},     {2, 2, 2, 2, -1},   {-1, -1, -1, -1, -1},
+      {-1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1}, {-1, 2, 2, -1, -1}, {7, -1, -1, -1, -1},
+      {8, -1, -1, -1, -1},  {1, -1, -1, -1, -1}};
+  const std::uint32_t columns[] = {0, 3, 4, 254, 255};
+  Bytes palette;
+  for (int i = 0; i < 9; ++i) {
+    palette.insert(palette.end(),
+                   {static_cast<std::uint8_t>(i * 10), static_cast<std::uint8_t>(i * 20),
+                    static_cast<std::uint8_t>(i * 5 + 1), 0});
+  }
+  for (const bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    RawBmp raw = paletted(40, 8, data);
+    raw.compression = 1;
+    raw.width = kWidth;
+    raw.height = topDown ? -10 : 10;
+    raw.palette = palette;
+    const Decoded decoded = decodeAll(makeRawBmp(raw));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    for (std::uint32_t fileRow = 0; fileRow < 10; ++fileRow) {
+      const std::uint32_t y = topDown ? fileRow : 9 - fileRow;
+      for (std::size_t k = 0; k < 5; ++k) {
+        const int index = expected[fileRow][k];
+        std::vector<int> want = kNone;
+        if (index >= 0) {
+          want = {palette[index * 4 + 2], palette[index * 4 + 1], palette[index * 4], 255};
+        }
+        EXPECT_EQ(pixelAt(decoded, columns[k], y), want)
+            << "file row " << fileRow << " x " << columns[k];
+      }
+    }
+    EXPECT_EQ(pixelAt(decoded, kWidth - 1, topDown ? 0 : 9), kNone);
+  }
+}
+
 TEST(BmpRefusals, SayWhy) {
   struct Case {
     const char* name;
@@ -197,10 +244,6 @@ TEST(BmpRefusals, SayWhy) {
   RawBmp huge = paletted(40, 8, {});
   huge.width = 20000;
   huge.height = 20000;
-  RawBmp bigRle = paletted(40, 8, {0, 1});
-  bigRle.compression = 1;
-  bigRle.width = 8000;
-  bigRle.height = 8000;
   RawBmp gaps = direct(40, 16, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   gaps.extra = masks({0xF0F0, 0x0F00, 0x000F});
   RawBmp truncated = paletted(40, 8, {2, 1, 0, 0, 0, 1});
@@ -211,9 +254,6 @@ TEST(BmpRefusals, SayWhy) {
   const Case cases[] = {
       {"huge", huge,
        "BMP: the picture is too large (20000 by 20000 pixels, more than 100 million)"},
-      {"bigRle", bigRle,
-       "BMP: a compressed picture of 8000 by 8000 pixels is too large to decode within the memory "
-       "limit"},
       {"gaps", gaps, "BMP: a bit field mask is not contiguous"},
       {"bits", direct(40, 64, 0, {}), "BMP: 64 bits per pixel are not supported"},
       {"jpeg", direct(40, 24, 4, {}), "BMP: embedded JPEG or PNG data is not supported"},

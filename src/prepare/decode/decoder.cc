@@ -17,11 +17,32 @@ bool DecoderBase::checkSize(const char* format, std::uint64_t width, std::uint64
     return fail(std::string(format) + ": the picture is too wide (" + std::to_string(width) +
                 " pixels, more than " + std::to_string(kMaxSourceWidth) + ")");
   }
+  if (height > kMaxSourceHeight) {
+    return fail(std::string(format) + ": the picture is too tall (" + std::to_string(height) +
+                " pixels, more than " + std::to_string(kMaxSourceHeight) + ")");
+  }
   if (width > kMaxSourcePixels / height) {
     return fail(std::string(format) + ": the picture is too large (" + std::to_string(width) +
                 " by " + std::to_string(height) + " pixels, more than 100 million)");
   }
   return true;
+}
+
+namespace {
+
+// Whole mebibytes, rounded up; bytes below one mebibyte (the tests' small budgets).
+std::string memoryFigure(std::uint64_t bytes) {
+  if (bytes >= (1u << 20)) return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+std::string tooLargeForMemory(const char* format, const std::string& what, std::uint64_t width,
+                              std::uint64_t height, std::uint64_t needed, std::uint64_t allowed) {
+  return std::string(format) + ": " + what + " of " + std::to_string(width) + " by " +
+         std::to_string(height) + " pixels needs " + memoryFigure(needed) + ", more than the " +
+         memoryFigure(allowed) + " allowed";
 }
 
 bool meetsRequest(std::uint64_t width, std::uint64_t height, std::uint64_t fullWidth,

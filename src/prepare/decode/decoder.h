@@ -13,9 +13,10 @@
 #include "prepare/picture_source.h"
 
 // The whole program stays under 64 MiB; a decoder may hold at most this much for a picture it
-// cannot deliver row by row (interlaced, bottom-up compressed, rotated), and libjpeg at most
-// kJpegMemoryBytes in all.
-constexpr std::size_t kBufferBudgetBytes = 32u << 20;
+// cannot deliver row by row (interlaced, rotated): enough for the even rows of an interlaced GIF
+// at the pixel limit. libjpeg may hold at most kJpegMemoryBytes besides the coefficients of a
+// progressive file.
+constexpr std::size_t kBufferBudgetBytes = 48u << 20;
 constexpr std::size_t kJpegMemoryBytes = 40u << 20;
 
 // By default the picture is delivered whole, at its full size.
@@ -51,6 +52,11 @@ class DecoderBase : public PictureSource {
   std::uint32_t height_ = 0;
   std::string error_;
 };
+
+// The refusal of a picture whose decoding would need `needed` bytes beyond `allowed`, with both
+// figures: "FORMAT: WHAT of W by H pixels needs 48 MiB, more than the 32 MiB allowed".
+std::string tooLargeForMemory(const char* format, const std::string& what, std::uint64_t width,
+                              std::uint64_t height, std::uint64_t needed, std::uint64_t allowed);
 
 // Whether a picture reduced to `width` by `height` still gives the caller what it asked for.
 [[nodiscard]] bool meetsRequest(std::uint64_t width, std::uint64_t height, std::uint64_t fullWidth,

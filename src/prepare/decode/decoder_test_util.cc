@@ -159,6 +159,14 @@ Bytes makePng(const PngRecipe& recipe) {
     }
     pointers.push_back(row.data());
   }
+  std::vector<png_text> texts(recipe.compressedTexts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    texts[i].compression = PNG_TEXT_COMPRESSION_zTXt;
+    texts[i].key = const_cast<char*>("Comment");
+    texts[i].text = const_cast<char*>(recipe.compressedTexts[i].c_str());
+    texts[i].text_length = recipe.compressedTexts[i].size();
+  }
+  if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
   png_write_info(png, info);
   png_write_image(png, pointers.data());
   png_write_end(png, info);

@@ -52,6 +52,7 @@ struct PngRecipe {
   std::vector<std::uint8_t> palette;  // red, green, blue per entry
   std::vector<std::uint8_t> paletteAlpha;
   std::vector<std::uint16_t> transparentColour;  // grey, or red, green, blue
+  std::vector<std::string> compressedTexts;      // each in a zTXt chunk of its own
 };
 Bytes makePng(const PngRecipe& recipe);
 #endif

@@ -1,6 +1,8 @@
 // GIF through giflib: the first frame only, placed on its logical screen, with the screen around
 // it and the frame's transparent colour delivered as transparent pixels. A plain frame streams
-// row by row; an interlaced one is buffered (one byte a pixel) within the budget.
+// row by row. An interlaced one sends its even rows in its first three passes and its odd rows,
+// in order, in the last: the even rows are buffered (one byte a pixel, half the frame, within the
+// budget) and the odd ones streamed between them.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -43,7 +45,7 @@ class GifDecoder : public DecoderBase {
   std::uint32_t left_ = 0, top_ = 0, frameWidth_ = 0, frameHeight_ = 0;
   std::uint32_t nextRow_ = 0;
   std::vector<std::uint8_t> line_;
-  std::vector<std::uint8_t> frame_;  // interlaced frames, every index
+  std::vector<std::uint8_t> frame_;  // interlaced frames, the even rows' indices
 };
 
 bool GifDecoder::libraryFailed(int code) {
@@ -109,18 +111,18 @@ bool GifDecoder::readFrameLine(std::uint8_t* indices) {
 }
 
 bool GifDecoder::bufferInterlaced(const DecodeRequest& request) {
-  const std::uint64_t bytes = std::uint64_t{frameWidth_} * frameHeight_;
+  const std::uint64_t evenRows = (std::uint64_t{frameHeight_} + 1) / 2;
+  const std::uint64_t bytes = std::uint64_t{frameWidth_} * evenRows;
   if (bytes > request.bufferBudget) {
-    return fail("GIF: an interlaced picture of " + std::to_string(frameWidth_) + " by " +
-                std::to_string(frameHeight_) +
-                " pixels is too large to decode within the memory limit");
+    return fail(tooLargeForMemory("GIF", "an interlaced picture", frameWidth_, frameHeight_, bytes,
+                                  request.bufferBudget));
   }
   frame_.resize(static_cast<std::size_t>(bytes));
-  static const std::uint32_t kStart[] = {0, 4, 2, 1};
-  static const std::uint32_t kStep[] = {8, 8, 4, 2};
-  for (int pass = 0; pass < 4; ++pass) {
+  static const std::uint32_t kStart[] = {0, 4, 2};
+  static const std::uint32_t kStep[] = {8, 8, 4};
+  for (int pass = 0; pass < 3; ++pass) {
     for (std::uint32_t y = kStart[pass]; y < frameHeight_; y += kStep[pass]) {
-      if (!readFrameLine(&frame_[std::size_t{y} * frameWidth_])) return false;
+      if (!readFrameLine(&frame_[std::size_t{y / 2} * frameWidth_])) return false;
     }
   }
   return true;
@@ -153,8 +155,8 @@ bool GifDecoder::readRow(std::uint8_t* rgba) {
   std::memset(rgba, 0, std::size_t{width_} * 4);
   if (y < top_ || y - top_ >= frameHeight_ || frameWidth_ == 0) return true;
   const std::uint32_t frameRow = y - top_;
-  if (!frame_.empty()) {
-    colourRow(&frame_[std::size_t{frameRow} * frameWidth_], rgba);
+  if (!frame_.empty() && frameRow % 2 == 0) {
+    colourRow(&frame_[std::size_t{frameRow / 2} * frameWidth_], rgba);
     return true;
   }
   if (!readFrameLine(line_.data())) return false;

@@ -84,12 +84,17 @@ TEST(GifFrame, WithoutAnyColourTableIsRefused) {
   EXPECT_EQ(decoded.error, "GIF: the picture has no colour table");
 }
 
-TEST(GifFrame, AnInterlacedFrameBeyondTheBudgetIsRefused) {
+// Only the even rows of an interlaced frame are held: 4 by 5 bytes of this 4 by 10 frame.
+TEST(GifFrame, AnInterlacedFrameHoldsHalfItsRowsWithinTheBudget) {
   DecodeRequest request;
-  request.bufferBudget = 39;
+  request.bufferBudget = 20;
+  EXPECT_TRUE(decodeAll(makeGif(frameOnScreen(true)), request).ok);
+  request.bufferBudget = 19;
   const Decoded decoded = decodeAll(makeGif(frameOnScreen(true)), request);
   EXPECT_FALSE(decoded.ok);
-  EXPECT_NE(decoded.error.find("too large"), std::string::npos) << decoded.error;
+  EXPECT_EQ(decoded.error,
+            "GIF: an interlaced picture of 4 by 10 pixels needs 20 bytes, more than the 19 bytes "
+            "allowed");
   EXPECT_TRUE(decodeAll(makeGif(frameOnScreen(false)), request).ok);
 }
 

@@ -1,9 +1,12 @@
 // JPEG through libjpeg-turbo: baseline, progressive, greyscale and CMYK/YCCK, scaled while decoding
 // (the smallest of n/8 that still gives the caller the size it needs) and turned upright by the
 // EXIF orientation. Upright pictures stream row by row; turned or mirrored ones are buffered
-// after scaling, within the budget. Warnings that mean lost data (the data ends early, a bad
-// Huffman code, a marker inside the data) fail the picture rather than give grey rows; the others
-// (stray bytes between markers, which many cameras write) are ignored.
+// after scaling, within the budget, three bytes a pixel. A progressive (or otherwise multi-scan)
+// file is held by libjpeg as its coefficients, two bytes a sample, which it is allowed beyond
+// the usual memory; its scans may go over the picture only so many times. Warnings that mean lost
+// data (the data ends early, a bad Huffman code, a marker inside the data) fail the picture rather
+// than give grey rows; the others (stray bytes between markers, which many cameras write) are
+// ignored.
 // clang-format off
 #include <cstddef>  // jpeglib.h needs size_t and FILE declared first
 #include <cstdio>
@@ -26,6 +29,18 @@ namespace {
 constexpr std::size_t kInputBlock = 64 * 1024;
 // A progressive file may have any number of scans; real ones have a dozen.
 constexpr int kMaxScans = 1000;
+// Real progressive scripts decode each block of a component four to six times over all their
+// scans; a file whose scans would go over the whole picture more often is refused, so that its
+// work stays within a few times a real file's. Small pictures may use their kMaxScans freely.
+constexpr std::uint64_t kMaxScanPasses = 16;
+constexpr std::uint64_t kFreeScanBlocks = 1u << 16;
+// The coefficients of a multi-scan file: one JBLOCK (two bytes a sample) for every block, at
+// most as much as three full-size components at the pixel limit take.
+constexpr std::uint64_t kCoefficientBytesPerBlock = sizeof(JBLOCK);
+constexpr std::uint64_t kMaxCoefficientBytes = 6 * kMaxSourcePixels;
+// Only the EXIF orientation is read from APP1 markers, each at most this long; the rest of every
+// marker is skipped, so that a file of many markers costs reading them and nothing more.
+constexpr std::size_t kMarkerBytes = 0xFFFF;
 
 struct ErrorManager {
   jpeg_error_mgr library;
@@ -37,6 +52,16 @@ struct SourceManager {
   jpeg_source_mgr library;
   PictureInput* input;
   JOCTET buffer[kInputBlock];
+  int orientation;  // from the first APP1 marker that gives one other than upright
+  std::uint8_t marker[kMarkerBytes];
+};
+
+// The progress monitor, counting the blocks the scans so far go over.
+struct ScanBudget {
+  jpeg_progress_mgr library;
+  int scan;
+  std::uint64_t blocks;
+  std::uint64_t allowed;
 };
 
 // Runs `body`, which calls libjpeg, and returns false if libjpeg raised an error in it. Errors
@@ -96,11 +121,48 @@ void skipInput(j_decompress_ptr info, long count) {
 
 void termSource(j_decompress_ptr) {}
 
+int nextMarkerByte(j_decompress_ptr info) {
+  jpeg_source_mgr* source = info->src;
+  if (source->bytes_in_buffer == 0) fillInput(info);
+  --source->bytes_in_buffer;
+  return *source->next_input_byte++;
+}
+
+boolean readApp1(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<SourceManager*>(info->src);
+  const int high = nextMarkerByte(info);
+  const int length = (high << 8 | nextMarkerByte(info)) - 2;
+  if (length <= 0) return TRUE;
+  if (source->orientation != 1) {
+    skipInput(info, length);
+    return TRUE;
+  }
+  const auto size = static_cast<std::size_t>(length);
+  for (std::size_t i = 0; i < size; ++i) {
+    source->marker[i] = static_cast<std::uint8_t>(nextMarkerByte(info));
+  }
+  source->orientation = exifOrientation(source->marker, size);
+  return TRUE;
+}
+
+[[noreturn]] void stop(j_common_ptr info, const char* reason) {
+  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+  std::strcpy(errors->message, reason);
+  std::longjmp(errors->jump, 1);
+}
+
 void onProgress(j_common_ptr info) {
   const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-  if (decompress->input_scan_number > kMaxScans) {
-    std::strcpy(reinterpret_cast<ErrorManager*>(info->err)->message, "too many scans");
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+  auto* budget = reinterpret_cast<ScanBudget*>(decompress->progress);
+  if (decompress->input_scan_number == budget->scan) return;
+  budget->scan = decompress->input_scan_number;
+  if (budget->scan > kMaxScans) stop(info, "too many scans");
+  for (int i = 0; i < decompress->comps_in_scan; ++i) {
+    const jpeg_component_info* component = decompress->cur_comp_info[i];
+    budget->blocks += std::uint64_t{component->width_in_blocks} * component->height_in_blocks;
+  }
+  if (budget->blocks > budget->allowed) {
+    stop(info, "too many scans for the picture's size");
   }
 }
 
@@ -118,16 +180,17 @@ class JpegDecoder : public DecoderBase {
   bool chooseScale(const DecodeRequest& request);
   bool readScanline(std::uint8_t* rgba);
   bool bufferUpright(const DecodeRequest& request);
+  bool allowCoefficients(const DecodeRequest& request);
 
   ErrorManager errors_{};
   std::unique_ptr<SourceManager> source_;
-  jpeg_progress_mgr progress_{};
+  ScanBudget progress_{};
   jpeg_decompress_struct info_{};
   bool created_ = false;
   int orientation_ = 1;
   std::uint32_t nextRow_ = 0;
   std::vector<std::uint8_t> scanline_;
-  std::vector<std::uint8_t> picture_;  // turned pictures, upright, RGBA
+  std::vector<std::uint8_t> picture_;  // turned pictures, as stored, RGB
 };
 
 JpegDecoder::JpegDecoder(std::unique_ptr<PictureInput> input)
@@ -146,9 +209,11 @@ JpegDecoder::JpegDecoder(std::unique_ptr<PictureInput> input)
   source_->library.term_source = termSource;
   source_->library.bytes_in_buffer = 0;
   source_->library.next_input_byte = nullptr;
+  source_->orientation = 1;
+  progress_.allowed = kFreeScanBlocks;
   info_.src = &source_->library;
-  progress_.progress_monitor = onProgress;
-  info_.progress = &progress_;
+  progress_.library.progress_monitor = onProgress;
+  info_.progress = &progress_.library;
 }
 
 bool JpegDecoder::open(const DecodeRequest& request) {
@@ -157,17 +222,13 @@ bool JpegDecoder::open(const DecodeRequest& request) {
   const long memory = static_cast<long>(request.jpegMemory);
   const bool headerRead = guarded(errors_, [&] {
     info->mem->max_memory_to_use = memory;
-    jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_set_marker_processor(info, JPEG_APP0 + 1, readApp1);
     jpeg_read_header(info, TRUE);
   });
   if (!headerRead) return libraryFailed();
   if (!checkSize("JPEG", info_.image_width, info_.image_height)) return false;
-  for (jpeg_saved_marker_ptr marker = info_.marker_list; marker != nullptr; marker = marker->next) {
-    if (marker->marker == JPEG_APP0 + 1) {
-      orientation_ = exifOrientation(marker->data, marker->data_length);
-      if (orientation_ != 1) break;
-    }
-  }
+  if (!allowCoefficients(request)) return false;
+  orientation_ = source_->orientation;
   switch (info_.jpeg_color_space) {
     case JCS_GRAYSCALE:
       info_.out_color_space = JCS_GRAYSCALE;
@@ -188,6 +249,33 @@ bool JpegDecoder::open(const DecodeRequest& request) {
   width_ = transposes ? info_.output_height : info_.output_width;
   height_ = transposes ? info_.output_width : info_.output_height;
   return orientation_ <= 2 || bufferUpright(request);
+}
+
+bool JpegDecoder::allowCoefficients(const DecodeRequest& request) {
+  // What libjpeg's coefficient buffer takes: every component's blocks, rounded up to whole
+  // sampling units.
+  std::uint64_t blocks = 0;
+  std::uint64_t stored = 0;
+  for (int i = 0; i < info_.num_components; ++i) {
+    const jpeg_component_info& component = info_.comp_info[i];
+    const auto roundUp = [](std::uint64_t n, int unit) {
+      const auto u = static_cast<std::uint64_t>(unit);
+      return (n + u - 1) / u * u;
+    };
+    blocks += std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    stored += roundUp(component.width_in_blocks, component.h_samp_factor) *
+              roundUp(component.height_in_blocks, component.v_samp_factor);
+  }
+  progress_.allowed = std::max(kFreeScanBlocks, kMaxScanPasses * blocks);
+  const bool multiScan = info_.progressive_mode || info_.comps_in_scan < info_.num_components;
+  if (!multiScan) return true;
+  const std::uint64_t bytes = stored * kCoefficientBytesPerBlock;
+  if (bytes > kMaxCoefficientBytes) {
+    return fail(tooLargeForMemory("JPEG", "a progressive picture", info_.image_width,
+                                  info_.image_height, bytes, kMaxCoefficientBytes));
+  }
+  info_.mem->max_memory_to_use = static_cast<long>(request.jpegMemory + bytes);
+  return true;
 }
 
 bool JpegDecoder::chooseScale(const DecodeRequest& request) {
@@ -235,31 +323,24 @@ bool JpegDecoder::readScanline(std::uint8_t* rgba) {
 }
 
 bool JpegDecoder::bufferUpright(const DecodeRequest& request) {
+  // Turned rows are gathered from the picture as stored when they are delivered, so that it is
+  // held once; a JPEG has no transparency to keep.
   const std::uint32_t storedWidth = info_.output_width;
   const std::uint32_t storedHeight = info_.output_height;
-  const std::uint64_t bytes = std::uint64_t{storedWidth} * storedHeight * 4;
+  const std::uint64_t bytes = std::uint64_t{storedWidth} * storedHeight * 3;
   if (bytes > request.bufferBudget) {
-    return fail("JPEG: a turned picture of " + std::to_string(storedWidth) + " by " +
-                std::to_string(storedHeight) +
-                " pixels is too large to decode within the memory limit");
+    return fail(tooLargeForMemory("JPEG", "a turned picture", storedWidth, storedHeight, bytes,
+                                  request.bufferBudget));
   }
-  std::vector<std::uint8_t> stored(static_cast<std::size_t>(bytes));
+  picture_.resize(static_cast<std::size_t>(bytes));
+  std::vector<std::uint8_t> row(std::size_t{storedWidth} * 4);
   for (std::uint32_t y = 0; y < storedHeight; ++y) {
-    if (!readScanline(&stored[std::size_t{y} * storedWidth * 4])) return false;
+    if (!readScanline(row.data())) return false;
+    std::uint8_t* out = &picture_[std::size_t{y} * storedWidth * 3];
+    for (std::uint32_t x = 0; x < storedWidth; ++x, out += 3) std::memcpy(out, &row[x * 4], 3);
   }
   jpeg_decompress_struct* const info = &info_;
-  if (!guarded(errors_, [&] { jpeg_finish_decompress(info); })) return libraryFailed();
-  picture_.resize(stored.size());
-  std::uint8_t* out = picture_.data();
-  for (std::uint32_t y = 0; y < height_; ++y) {
-    for (std::uint32_t x = 0; x < width_; ++x, out += 4) {
-      std::uint32_t sourceX = 0;
-      std::uint32_t sourceY = 0;
-      orientedSource(orientation_, storedWidth, storedHeight, x, y, sourceX, sourceY);
-      std::memcpy(out, &stored[(std::size_t{sourceY} * storedWidth + sourceX) * 4], 4);
-    }
-  }
-  return true;
+  return guarded(errors_, [&] { jpeg_finish_decompress(info); }) || libraryFailed();
 }
 
 bool JpegDecoder::readRow(std::uint8_t* rgba) {
@@ -267,7 +348,15 @@ bool JpegDecoder::readRow(std::uint8_t* rgba) {
   if (nextRow_ >= height_) return fail("JPEG: read past the last row");
   const std::uint32_t y = nextRow_++;
   if (!picture_.empty()) {
-    std::memcpy(rgba, &picture_[std::size_t{y} * width_ * 4], std::size_t{width_} * 4);
+    const std::uint32_t storedWidth = info_.output_width;
+    const std::uint32_t storedHeight = info_.output_height;
+    for (std::uint32_t x = 0; x < width_; ++x, rgba += 4) {
+      std::uint32_t sourceX = 0;
+      std::uint32_t sourceY = 0;
+      orientedSource(orientation_, storedWidth, storedHeight, x, y, sourceX, sourceY);
+      std::memcpy(rgba, &picture_[(std::size_t{sourceY} * storedWidth + sourceX) * 3], 3);
+      rgba[3] = 255;
+    }
     return true;
   }
   if (!readScanline(rgba)) return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -154,7 +155,30 @@ TEST(JpegDamage, StrayBytesBeforeAMarkerAreTolerated) {
   expectBlock(decoded, 2, 1, 5, 3);
 }
 
-TEST(JpegMemory, AProgressivePictureBeyondTheLimitFailsCleanly) {
+// Where each marker of the given kind starts.
+std::vector<std::size_t> markers(const Bytes& file, std::uint8_t kind) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i + 1 < file.size(); ++i) {
+    if (file[i] == 0xFF && file[i + 1] == kind) found.push_back(i);
+  }
+  return found;
+}
+
+JpegRecipe progressiveGrey(std::uint32_t side) {
+  JpegRecipe recipe;
+  recipe.width = side;
+  recipe.height = side;
+  recipe.components = 1;
+  recipe.progressive = true;
+  for (std::uint32_t i = 0; i < side * side; ++i) {
+    recipe.samples.push_back(static_cast<std::uint8_t>(i * 7 % 251));
+  }
+  return recipe;
+}
+
+// A progressive picture's coefficients are held beyond the usual memory, up to those of three
+// full-size components at the pixel limit; more is refused with the figure.
+TEST(JpegMemory, AProgressivePictureHoldsItsCoefficients) {
   JpegRecipe recipe = blocks(3);
   recipe.progressive = true;
   recipe.width = 256;
@@ -163,8 +187,67 @@ TEST(JpegMemory, AProgressivePictureBeyondTheLimitFailsCleanly) {
   DecodeRequest request;
   request.jpegMemory = 200 * 1024;
   const Decoded decoded = decodeAll(makeJpeg(recipe), request);
-  EXPECT_FALSE(decoded.ok);
-  EXPECT_EQ(decoded.error, "JPEG: the picture needs more memory than the limit allows");
+  EXPECT_TRUE(decoded.ok) << decoded.error;
+
+  // Four full-size components of 10000 by 10000 claimed by the frame header (SOF2).
+  JpegRecipe cmyk = blocks(4);
+  cmyk.progressive = true;
+  Bytes file = makeJpeg(cmyk);
+  const std::vector<std::size_t> frame = markers(file, 0xC2);
+  ASSERT_EQ(frame.size(), 1u);
+  const std::uint8_t size[4] = {0x27, 0x10, 0x27, 0x10};
+  std::copy(size, size + 4, file.begin() + static_cast<long>(frame[0] + 5));
+  const Decoded huge = decodeAll(file);
+  EXPECT_FALSE(huge.ok);
+  EXPECT_EQ(huge.error,
+            "JPEG: a progressive picture of 10000 by 10000 pixels needs 763 MiB, more than the "
+            "573 MiB allowed");
+}
+
+// Scans repeated over the picture are refused once they go over it far more often than a real
+// file's do, rather than taking time without end; a few more than usual are fine.
+TEST(JpegScans, RepeatedScansAreBoundedByThePicturesSize) {
+  const Bytes file = makeJpeg(progressiveGrey(512));
+  const std::vector<std::size_t> scans = markers(file, 0xDA);
+  ASSERT_GE(scans.size(), 3u);
+  // The second scan with the Huffman tables before it: a first pass over some coefficients, it
+  // decodes the same however often it comes.
+  const auto tablesBefore = [&](std::size_t from, std::size_t scan) {
+    for (const std::size_t table : markers(file, 0xC4)) {
+      if (table > from && table < scan) return table;
+    }
+    return scan;
+  };
+  const std::size_t start = tablesBefore(scans[0], scans[1]);
+  const std::size_t end = tablesBefore(scans[1], scans[2]);
+  const Bytes scan(file.begin() + static_cast<long>(start), file.begin() + static_cast<long>(end));
+  for (const int repeats : {0, 4, 40}) {
+    SCOPED_TRACE(repeats);
+    Bytes repeated(file.begin(), file.begin() + static_cast<long>(end));
+    for (int i = 0; i < repeats; ++i) repeated.insert(repeated.end(), scan.begin(), scan.end());
+    repeated.insert(repeated.end(), file.begin() + static_cast<long>(end), file.end());
+    const Decoded decoded = decodeAll(repeated);
+    if (repeats < 40) {
+      EXPECT_TRUE(decoded.ok) << decoded.error;
+    } else {
+      EXPECT_EQ(decoded.error, "JPEG: too many scans for the picture's size");
+    }
+  }
+}
+
+// Other APP1 markers (XMP, say) before the EXIF one are read past; the orientation still counts.
+TEST(JpegOrientation, IsFoundBehindManyOtherMarkers) {
+  JpegRecipe recipe = blocks(3);
+  recipe.exif = makeExif(6, false);
+  Bytes file = makeJpeg(recipe);
+  Bytes other = {0xFF, 0xE1, 0xFF, 0xFF};
+  other.resize(2 + 0xFFFF, 'x');
+  for (int i = 0; i < 40; ++i) file.insert(file.begin() + 2, other.begin(), other.end());
+  const Decoded decoded = decodeAll(file);
+  ASSERT_TRUE(decoded.ok) << decoded.error;
+  EXPECT_EQ(decoded.width, 16u);
+  EXPECT_EQ(decoded.height, 24u);
+  expectBlock(decoded, 0, 0, 3, 3);
 }
 
 }  // namespace

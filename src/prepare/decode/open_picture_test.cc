@@ -107,6 +107,10 @@ TEST(OpenPicture, HeadersClaimingTooManyPixelsAreRefusedBeforeDecoding) {
   bmp.height = 1;
   cases.push_back({"wide bmp", makeRawBmp(bmp),
                    "BMP: the picture is too wide (300000 pixels, more than 262144)"});
+  bmp.width = 1;
+  bmp.height = 100'000'000;
+  cases.push_back({"tall bmp", makeRawBmp(bmp),
+                   "BMP: the picture is too tall (100000000 pixels, more than 262144)"});
 #ifdef TARNWICK_HAVE_PNG
   PngRecipe png;
   png.width = 1;

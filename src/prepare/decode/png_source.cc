@@ -2,7 +2,8 @@
 // with rounding, transparency (tRNS) as alpha. Plain pictures stream row by row. Interlaced ones
 // are buffered whole while that fits the budget; beyond it, the first Adam7 passes alone give
 // the picture at a half, a quarter or an eighth of its size, as long as that is still no smaller
-// than the caller needs.
+// than the caller needs (the later passes are still read, so that a cut file is found out).
+// Ancillary chunks other than tRNS (text, profiles, suggested palettes) are skipped unread.
 #include <png.h>
 
 #include <csetjmp>
@@ -25,8 +26,9 @@ std::uint32_t passRows(std::uint32_t height, int pass) {
 }
 #pragma GCC diagnostic pop
 
-// Metadata chunks (text, ICC profiles) may not make libpng allocate more than this.
-constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+// No chunk libpng still keeps (PLTE, tRNS) comes near this; it bounds what a damaged length asks.
+constexpr png_alloc_size_t kMaxChunkBytes = 1u << 20;
+constexpr png_uint_32 kMaxCachedChunks = 16;
 
 // Runs `body`, which calls libpng, and returns false if libpng raised an error in it. libpng
 // leaves by longjmp, so `body` and everything it calls must hold nothing with a destructor.
@@ -52,6 +54,7 @@ class PngDecoder : public DecoderBase {
   bool checkHeaderSize();
   bool bufferWhole();
   bool bufferPasses(unsigned scale);
+  bool skipPasses(int firstPass);
   bool finish();
 
   png_structp png_ = nullptr;
@@ -96,8 +99,10 @@ bool PngDecoder::open(const DecodeRequest& request) {
   if (info_ == nullptr) return fail("PNG: out of memory");
   png_set_read_fn(png_, this, readBytes);
   png_set_chunk_malloc_max(png_, kMaxChunkBytes);
-  // Our own limits are checked below, with a clearer message.
-  png_set_user_limits(png_, 0x7FFFFFFF, 0x7FFFFFFF);
+  png_set_chunk_cache_max(png_, kMaxCachedChunks);
+  png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  // Our own limits were checked above, with a clearer message; libpng's hold the same line.
+  png_set_user_limits(png_, kMaxSourceWidth, kMaxSourceHeight);
   png_uint_32 width = 0;
   png_uint_32 height = 0;
   int interlace = 0;
@@ -125,30 +130,34 @@ bool PngDecoder::open(const DecodeRequest& request) {
     if (!guarded(png_, [&] { png_read_update_info(png_, info_); })) return libraryFailed();
     return true;
   }
-  const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
-  if (pixels * 4 <= request.bufferBudget) return bufferWhole();
+  std::uint64_t needed = std::uint64_t{width} * height * 4;
+  if (needed <= request.bufferBudget) return bufferWhole();
   for (unsigned scale = 2; scale <= 8; scale *= 2) {
     const std::uint64_t reducedWidth = (width + scale - 1) / scale;
     const std::uint64_t reducedHeight = (height + scale - 1) / scale;
-    if (reducedWidth * reducedHeight * 4 > request.bufferBudget) continue;
     if (!meetsRequest(reducedWidth, reducedHeight, width, height, request)) break;
+    needed = reducedWidth * reducedHeight * 4;
+    if (needed > request.bufferBudget) continue;
     width_ = static_cast<std::uint32_t>(reducedWidth);
     height_ = static_cast<std::uint32_t>(reducedHeight);
     return bufferPasses(scale);
   }
-  return fail("PNG: an interlaced picture of " + std::to_string(width) + " by " +
-              std::to_string(height) + " pixels is too large to decode within the memory limit");
+  return fail(tooLargeForMemory("PNG", "an interlaced picture", width, height, needed,
+                                request.bufferBudget));
 }
 
 bool PngDecoder::bufferWhole() {
   picture_.resize(static_cast<std::size_t>(width_) * height_ * 4);
-  std::vector<png_bytep> rows(height_);
-  for (std::uint32_t y = 0; y < height_; ++y) rows[y] = &picture_[std::size_t{y} * width_ * 4];
-  png_bytepp rowPointers = rows.data();
+  // Each pass fills in its pixels of every row; no table of row pointers as tall as the picture.
+  std::uint8_t* const picture = picture_.data();
+  const std::size_t stride = std::size_t{width_} * 4;
+  const std::uint32_t height = height_;
   const bool read = guarded(png_, [&] {
-    png_set_interlace_handling(png_);
+    const int passes = png_set_interlace_handling(png_);
     png_read_update_info(png_, info_);
-    png_read_image(png_, rowPointers);
+    for (int pass = 0; pass < passes; ++pass) {
+      for (std::uint32_t y = 0; y < height; ++y) png_read_row(png_, picture + y * stride, nullptr);
+    }
   });
   return read ? finish() : libraryFailed();
 }
@@ -162,27 +171,39 @@ bool PngDecoder::bufferPasses(unsigned scale) {
   const std::uint32_t fullWidth = fullWidth_;
   const std::uint32_t fullHeight = fullHeight_;
   const std::uint32_t width = width_;
-  // Only the passes wanted are read; the rest of the file is left unread.
-  return guarded(png_,
-                 [&] {
-                   png_read_update_info(png_, info_);
-                   for (int pass = 0; pass <= lastPass; ++pass) {
-                     const std::uint32_t columns = passColumns(fullWidth, pass);
-                     const std::uint32_t rows = passRows(fullHeight, pass);
-                     if (columns == 0) continue;
-                     for (std::uint32_t r = 0; r < rows; ++r) {
-                       png_read_row(png_, row, nullptr);
-                       const std::uint32_t y = PNG_ROW_FROM_PASS_ROW(r, pass);
-                       for (std::uint32_t c = 0; c < columns; ++c) {
-                         const std::uint32_t x = PNG_COL_FROM_PASS_COL(c, pass);
-                         if (x % scale != 0 || y % scale != 0) continue;
-                         std::memcpy(picture + (std::size_t{y / scale} * width + x / scale) * 4,
-                                     row + c * 4, 4);
-                       }
-                     }
-                   }
-                 }) ||
-         libraryFailed();
+  const bool read = guarded(png_, [&] {
+    png_read_update_info(png_, info_);
+    for (int pass = 0; pass <= lastPass; ++pass) {
+      const std::uint32_t columns = passColumns(fullWidth, pass);
+      const std::uint32_t rows = passRows(fullHeight, pass);
+      if (columns == 0) continue;
+      for (std::uint32_t r = 0; r < rows; ++r) {
+        png_read_row(png_, row, nullptr);
+        const std::uint32_t y = PNG_ROW_FROM_PASS_ROW(r, pass);
+        for (std::uint32_t c = 0; c < columns; ++c) {
+          const std::uint32_t x = PNG_COL_FROM_PASS_COL(c, pass);
+          if (x % scale != 0 || y % scale != 0) continue;
+          std::memcpy(picture + (std::size_t{y / scale} * width + x / scale) * 4, row + c * 4, 4);
+        }
+      }
+    }
+  });
+  return read ? skipPasses(lastPass + 1) : libraryFailed();
+}
+
+bool PngDecoder::skipPasses(int firstPass) {
+  std::vector<std::uint8_t> passRow(std::size_t{fullWidth_} * 4);
+  std::uint8_t* const row = passRow.data();
+  const std::uint32_t fullWidth = fullWidth_;
+  const std::uint32_t fullHeight = fullHeight_;
+  const bool read = guarded(png_, [&] {
+    for (int pass = firstPass; pass < 7; ++pass) {
+      if (passColumns(fullWidth, pass) == 0) continue;
+      const std::uint32_t rows = passRows(fullHeight, pass);
+      for (std::uint32_t r = 0; r < rows; ++r) png_read_row(png_, row, nullptr);
+    }
+  });
+  return read ? finish() : libraryFailed();
 }
 
 bool PngDecoder::finish() {

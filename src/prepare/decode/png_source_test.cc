@@ -158,7 +158,9 @@ TEST(PngInterlaced, BeyondTheBudgetUsesTheFirstPasses) {
     const Decoded reduced = decodeAll(file, request);
     if (c.scale == 0) {
       EXPECT_FALSE(reduced.ok);
-      EXPECT_NE(reduced.error.find("too large"), std::string::npos) << reduced.error;
+      EXPECT_NE(reduced.error.find("PNG: an interlaced picture of 40 by 24 pixels needs "),
+                std::string::npos)
+          << reduced.error;
       continue;
     }
     ASSERT_TRUE(reduced.ok) << reduced.error;
@@ -168,6 +170,32 @@ TEST(PngInterlaced, BeyondTheBudgetUsesTheFirstPasses) {
       for (std::uint32_t x = 0; x < reduced.width; ++x) {
         ASSERT_EQ(pixelAt(reduced, x, y), pixelAt(full, x * c.scale, y * c.scale)) << x << "," << y;
       }
+    }
+  }
+}
+
+// An interlaced file cut anywhere in its data, or without its end chunk, is damaged, whether it
+// is buffered whole or read from its first passes: its later passes are read all the same.
+TEST(PngInterlaced, ACutFileFailsEvenWhenOnlyTheFirstPassesAreNeeded) {
+  PngCase example = makeCase({"", PNG_COLOR_TYPE_RGB, 8, true, false});
+  example.recipe.width = 40;
+  example.recipe.height = 24;
+  example.recipe.samples.clear();
+  for (std::uint32_t i = 0; i < 40 * 24 * 3; ++i) example.recipe.samples.push_back((i * 29) % 256);
+  const Bytes file = makePng(example.recipe);
+  const std::size_t end = file.size() - 12;  // where IEND begins
+  DecodeRequest whole;
+  DecodeRequest firstPasses;
+  firstPasses.bufferBudget = 20 * 12 * 4;
+  firstPasses.wantWidth = 10;
+  firstPasses.wantHeight = 6;
+  for (const DecodeRequest& request : {whole, firstPasses}) {
+    SCOPED_TRACE(request.bufferBudget);
+    ASSERT_TRUE(decodeAll(file, request).ok);
+    for (std::size_t size = end / 2; size < file.size(); ++size) {
+      const Bytes cut(file.begin(), file.begin() + static_cast<long>(size));
+      const Decoded decoded = decodeAll(cut, request);
+      EXPECT_FALSE(decoded.ok) << size;
     }
   }
 }
