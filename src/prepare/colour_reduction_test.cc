@@ -218,6 +218,9 @@ TEST(ColourReductionTest, MethodNames) {
     EXPECT_FALSE(parseDitherMethod(name, method)) << name;
   }
   EXPECT_EQ(method, DitherMethod::kBest);
+  // The option's help and its error message are made from the same table.
+  EXPECT_EQ(ditherMethodNames(), "best or none");
+  EXPECT_EQ(ditherMethodChoices(), "best (the default) or none (each pixel its nearest colour)");
 }
 
 }  // namespace

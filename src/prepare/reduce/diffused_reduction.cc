@@ -1,0 +1,87 @@
+#include "prepare/reduce/diffused_reduction.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <utility>
+#include <vector>
+
+#include "prepare/reduce/diffuser.h"
+#include "prepare/reduce/few_colours.h"
+#include "prepare/reduce/refiner.h"
+#include "prepare/srgb.h"
+
+namespace {
+
+constexpr std::size_t kPasses = 3;
+
+// The most rows any stage still needs while rows are taken in one by one: the first sweep's lag,
+// a lead for each later sweep, the row coming in, and a grid step to spare.
+constexpr std::size_t kRowsInUse =
+    Refiner::kFirstSweepLag + (kPasses - 1) * Refiner::kSweepLead + 2 + kBroadGridStep;
+
+class DiffusedReduction : public RowReduction {
+ public:
+  DiffusedReduction(std::size_t width, std::size_t height, ColourReducer::Schedule schedule)
+      : width_(width),
+        height_(height),
+        schedule_(schedule),
+        indices_(width * height),
+        // Taken in one by one, rows are done with soon after; all at the end, every row is kept.
+        rowsKept_(std::max<std::size_t>(
+            schedule == ColourReducer::Schedule::kAtTheEnd ? height : std::min(height, kRowsInUse),
+            1)),
+        linear_(3 * width * rowsKept_ + 1, 0.0f),
+        diffuser_(width),
+        refiner_(linear_, rowsKept_, width, height, indices_) {}
+
+  void addRow(const std::uint8_t* rgb) override {
+    const std::size_t y = arrived_;
+    if (width_ == 0) return;
+    // A row leaves the ring only when every stage is done with it.
+    assert(y < rowsKept_ || swept_.back() > y - rowsKept_);
+    srgbToLinear(rgb, 3 * width_, &linear_[3 * width_ * (y % rowsKept_)]);
+    arrived_ = y + 1;
+    if (schedule_ == ColourReducer::Schedule::kAsRowsArrive || arrived_ == height_) advance();
+  }
+
+  std::vector<std::uint8_t> finish() override { return std::move(indices_); }
+
+ private:
+  // Runs each stage as far as the rows in allow, in order; with every row in, each stage finishes
+  // before the next begins.
+  void advance() {
+    for (; diffused_ < arrived_; ++diffused_) {
+      diffuser_.row(diffused_, &linear_[3 * width_ * (diffused_ % rowsKept_)],
+                    &indices_[diffused_ * width_]);
+      refiner_.takeRow();
+    }
+    std::size_t ready = refiner_.sweepableRows();
+    for (std::size_t pass = 0; pass < kPasses; ++pass) {
+      std::size_t& done = swept_[pass];
+      // A whole sweep that changed nothing leaves the later ones nothing to change either.
+      if (pass > 0 && swept_[pass - 1] == height_ && changed_[pass - 1] == 0) done = height_;
+      while (done < ready) changed_[pass] += refiner_.sweepRow(done++, static_cast<int>(pass) + 1);
+      ready = done == height_ ? height_ : done - std::min(done, Refiner::kSweepLead);
+    }
+  }
+
+  std::size_t width_, height_;
+  ColourReducer::Schedule schedule_;
+  std::vector<std::uint8_t> indices_;
+  std::size_t rowsKept_;
+  std::vector<float> linear_;  // the last rowsKept_ rows in linear light, and one float more
+  Diffuser diffuser_;
+  Refiner refiner_;
+  std::size_t arrived_ = 0;  // rows in linear light
+  std::size_t diffused_ = 0;
+  std::array<std::size_t, kPasses> swept_{};    // rows each sweep has been over
+  std::array<std::size_t, kPasses> changed_{};  // pixels each sweep has changed
+};
+
+}  // namespace
+
+std::unique_ptr<RowReduction> startDiffusedReduction(std::size_t width, std::size_t height,
+                                                     ColourReducer::Schedule schedule) {
+  return holdFewColours(width, std::make_unique<DiffusedReduction>(width, height, schedule));
+}
