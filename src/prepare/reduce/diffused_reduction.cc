@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "prepare/reduce/diffuser.h"
 #include "prepare/reduce/few_colours.h"
+#include "prepare/reduce/flat_colours.h"
+#include "prepare/reduce/linear_palette.h"
 #include "prepare/reduce/refiner.h"
 #include "prepare/srgb.h"
 
@@ -20,6 +23,10 @@ constexpr std::size_t kPasses = 3;
 constexpr std::size_t kRowsInUse =
     Refiner::kFirstSweepLag + (kPasses - 1) * Refiner::kSweepLead + 2 + kBroadGridStep;
 
+// Finding the few colours costs a search over the palette; after this many flat colours (in a
+// picture made to be costly) the rest go without.
+constexpr std::size_t kMostFlatColours = 1024;
+
 class DiffusedReduction : public RowReduction {
  public:
   DiffusedReduction(std::size_t width, std::size_t height, ColourReducer::Schedule schedule)
@@ -27,20 +34,25 @@ class DiffusedReduction : public RowReduction {
         height_(height),
         schedule_(schedule),
         indices_(width * height),
+        allowed_(width * height, kAnyColour),
+        previous_(3 * width),
         // Taken in one by one, rows are done with soon after; all at the end, every row is kept.
         rowsKept_(std::max<std::size_t>(
             schedule == ColourReducer::Schedule::kAtTheEnd ? height : std::min(height, kRowsInUse),
             1)),
         linear_(3 * width * rowsKept_ + 1, 0.0f),
         diffuser_(width),
-        refiner_(linear_, rowsKept_, width, height, indices_) {}
+        refiner_(linear_, rowsKept_, width, height, indices_, allowed_) {}
 
   void addRow(const std::uint8_t* rgb) override {
     const std::size_t y = arrived_;
     if (width_ == 0) return;
     // A row leaves the ring only when every stage is done with it.
     assert(y < rowsKept_ || swept_.back() > y - rowsKept_);
-    srgbToLinear(rgb, 3 * width_, &linear_[3 * width_ * (y % rowsKept_)]);
+    float* linear = &linear_[3 * width_ * (y % rowsKept_)];
+    srgbToLinear(rgb, 3 * width_, linear);
+    restrictColours(y, rgb, linear);
+    std::copy(rgb, rgb + 3 * width_, previous_.begin());
     arrived_ = y + 1;
     if (schedule_ == ColourReducer::Schedule::kAsRowsArrive || arrived_ == height_) advance();
   }
@@ -48,12 +60,45 @@ class DiffusedReduction : public RowReduction {
   std::vector<std::uint8_t> finish() override { return std::move(indices_); }
 
  private:
+  // A pixel exactly a boot colour keeps it; one inside a flat area is mixed only from the few
+  // colours that make its colour with the least visible pattern, so that no odd dot shows.
+  void restrictColours(std::size_t y, const std::uint8_t* rgb, const float* linear) {
+    std::uint16_t* allowed = &allowed_[y * width_];
+    for (std::size_t x = 0; x < width_; ++x) {
+      const std::uint8_t* c = rgb + 3 * x;
+      if (const int exact = exactIndex(c); exact >= 0) {
+        allowed[x] = static_cast<std::uint16_t>(1u << exact);
+      } else if (isFlat(y, x, rgb)) {
+        const std::uint32_t key = std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
+        auto found = mixes_.find(key);
+        if (found != mixes_.end()) {
+          allowed[x] = found->second;
+        } else if (mixes_.size() < kMostFlatColours) {
+          allowed[x] = mixes_.emplace(key, mixingColours(linear + 3 * x)).first->second;
+        }
+      }
+    }
+  }
+
+  // Whether the pixel's neighbours in its row and in the row above, where there are any, are all
+  // of its colour: only rows already in decide, so that no row waits for the next.
+  bool isFlat(std::size_t y, std::size_t x, const std::uint8_t* rgb) const {
+    const std::size_t from = x == 0 ? 0 : x - 1, to = std::min(x + 2, width_);
+    const auto same = [&rgb, x](const std::uint8_t* row, std::size_t at) {
+      return std::equal(rgb + 3 * x, rgb + 3 * x + 3, row + 3 * at);
+    };
+    for (std::size_t at = from; at < to; ++at) {
+      if (!same(rgb, at) || (y > 0 && !same(previous_.data(), at))) return false;
+    }
+    return to - from > 1;
+  }
+
   // Runs each stage as far as the rows in allow, in order; with every row in, each stage finishes
   // before the next begins.
   void advance() {
     for (; diffused_ < arrived_; ++diffused_) {
       diffuser_.row(diffused_, &linear_[3 * width_ * (diffused_ % rowsKept_)],
-                    &indices_[diffused_ * width_]);
+                    &allowed_[diffused_ * width_], &indices_[diffused_ * width_]);
       refiner_.takeRow();
     }
     std::size_t ready = refiner_.sweepableRows();
@@ -69,6 +114,10 @@ class DiffusedReduction : public RowReduction {
   std::size_t width_, height_;
   ColourReducer::Schedule schedule_;
   std::vector<std::uint8_t> indices_;
+  std::vector<std::uint16_t> allowed_;  // the colours each pixel may take
+  std::vector<std::uint8_t> previous_;  // the row above, as it came
+  // mixingColours of each flat colour met
+  std::unordered_map<std::uint32_t, std::uint16_t> mixes_;
   std::size_t rowsKept_;
   std::vector<float> linear_;  // the last rowsKept_ rows in linear light, and one float more
   Diffuser diffuser_;

@@ -10,7 +10,31 @@
 Diffuser::Diffuser(std::size_t width)
     : width_(width), current_(3 * (width + 2), 0.0f), next_(3 * (width + 2), 0.0f) {}
 
-void Diffuser::row(std::size_t y, const float* linear, std::uint8_t* indices) {
+namespace {
+
+// The nearest to the target of the colours allowed, as nearestLinear measures.
+int nearestAllowed(const float* target, std::uint16_t allowed) {
+  const LinearPalette& pal = linearPalette();
+  int best = 0;
+  float bestDistance = 1e30f;
+  for (int i = 0; i < kColours; ++i) {
+    if ((allowed >> i & 1u) == 0) continue;
+    float distance = 0;
+    for (int k = 0; k < 3; ++k) {
+      distance += (target[k] - pal.linear[i][k]) * (target[k] - pal.linear[i][k]);
+    }
+    if (distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void Diffuser::row(std::size_t y, const float* linear, const std::uint16_t* allowed,
+                   std::uint8_t* indices) {
   const LinearPalette& pal = linearPalette();
   const bool reverse = (y & 1) != 0;
   const long step = reverse ? -3 : 3;
@@ -22,7 +46,14 @@ void Diffuser::row(std::size_t y, const float* linear, std::uint8_t* indices) {
     float target[3];
     for (std::size_t k = 0; k < 3; ++k)
       target[k] = linear[3 * x + k] + (current_[at + k] + ahead[k]);
-    const int chosen = nearestLinear(target);
+    if (const int only = onlyColour(allowed[x]); only >= 0) {
+      // The error that reached it is dropped: it would carry across into what lies beyond.
+      indices[x] = static_cast<std::uint8_t>(only);
+      ahead[0] = ahead[1] = ahead[2] = 0;
+      continue;
+    }
+    const int chosen =
+        allowed[x] == kAnyColour ? nearestLinear(target) : nearestAllowed(target, allowed[x]);
     indices[x] = static_cast<std::uint8_t>(chosen);
     for (std::size_t k = 0; k < 3; ++k) {
       const float e = (target[k] - pal.linear[chosen][k]) / 16;

@@ -6,9 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "prepare/reduce/colour_matching.h"
 #include "prepare/reduce/linear_palette.h"
-
-using Rgb = std::array<std::uint8_t, 3>;
 
 namespace {
 
@@ -25,7 +24,7 @@ class FewColours : public RowReduction {
   std::vector<std::uint8_t> finish() override {
     if (holding_) {
       std::vector<std::uint8_t> boot;
-      if (allBootColours(boot)) {
+      if (allBootColours(boot) || matchColours(colours_, boot)) {
         for (std::uint8_t& pixel : held_) pixel = boot[pixel];
         return std::move(held_);
       }

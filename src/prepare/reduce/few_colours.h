@@ -1,5 +1,6 @@
 // Holds a picture back while it has at most 16 colours: one made of the boot colours comes back
-// unchanged, and only a picture of other colours goes on to `inner`.
+// unchanged, one of a few colours far apart gets a boot colour for each (colour_matching.h), and
+// only a picture of more colours, or of close ones, goes on to `inner`.
 #pragma once
 
 #include <cstddef>

@@ -71,6 +71,13 @@ int nearestLinear(const float* target) {
   return best;
 }
 
+int onlyColour(std::uint16_t colours) {
+  if (colours == 0 || (colours & (colours - 1)) != 0) return -1;
+  int i = 0;
+  while ((colours >> i & 1u) == 0) ++i;
+  return i;
+}
+
 int exactIndex(const std::uint8_t* rgb) {
   const auto same = [rgb](const Bgr& r) {
     return r.red == rgb[0] && r.green == rgb[1] && r.blue == rgb[2];

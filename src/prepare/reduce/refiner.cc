@@ -109,13 +109,14 @@ class Refiner::Sweeps {
   // y % rowsKept, three floats a pixel and one more at the end; each row is turned into the
   // opponent channels in place when taken in. The correlations are kept for as many rows.
   Sweeps(std::vector<float>& input, std::size_t rowsKept, std::size_t width, std::size_t height,
-         std::vector<std::uint8_t>& indices)
+         std::vector<std::uint8_t>& indices, const std::vector<std::uint16_t>& allowed)
       : width_(width),
         height_(height),
         rowsKept_(rowsKept),
         narrowSlots_(rowsKept + 2 * kNarrowReach),
         input_(input),
         indices_(indices),
+        allowed_(allowed),
         gridColumns_((width + kBroadGridStep - 1) / kBroadGridStep + 1),
         gridRows_((height + kBroadGridStep - 1) / kBroadGridStep + 1),
         gridStride_(gridColumns_ + 2 * kBroadTaps),
@@ -227,7 +228,9 @@ class Refiner::Sweeps {
     const float* input = inputRow(y);
     assert(narrowOwner_[narrowSlot(static_cast<long>(y))] == static_cast<long>(y));
     std::uint8_t* index = &indices_[y * width_];
+    const std::uint16_t* allowed = &allowed_[y * width_];
     for (std::size_t x = 0; x < width_; ++x) {
+      if (allowed[x] != kAnyColour && onlyColour(allowed[x]) >= 0) continue;
       const std::size_t gx = x / kBroadGridStep;
       const float fx = static_cast<float>(x - gx * kBroadGridStep) / kBroadGridStep;
       const int current = index[x];
@@ -242,6 +245,10 @@ class Refiner::Sweeps {
       float gains[kColours];
       for (int j = 0; j < kColours; ++j) {
         gains[j] = m.self[j] + m.step[0][j] * u[0] + m.step[1][j] * u[1] + m.step[2][j] * u[2];
+      }
+      if (allowed[x] != kAnyColour) {
+        for (int j = 0; j < kColours; ++j)
+          gains[j] = (allowed[x] >> j & 1u) != 0 ? gains[j] : 1e30f;
       }
       // Staying costs nothing, so most pixels stop at the first test.
       if (!anyBelowZero(gains)) continue;
@@ -451,6 +458,7 @@ class Refiner::Sweeps {
   std::size_t width_, height_, rowsKept_, narrowSlots_;
   std::vector<float>& input_;
   std::vector<std::uint8_t>& indices_;
+  const std::vector<std::uint16_t>& allowed_;
   std::size_t gridColumns_, gridRows_, gridStride_, narrowStride_;
   const std::vector<float> luma_, chroma_, broad_;
   std::size_t rowsIn_ = 0;     // rows taken in and blurred across
@@ -498,8 +506,9 @@ class Refiner::Sweeps {
 };
 
 Refiner::Refiner(std::vector<float>& input, std::size_t rowsKept, std::size_t width,
-                 std::size_t height, std::vector<std::uint8_t>& indices)
-    : sweeps_(std::make_unique<Sweeps>(input, rowsKept, width, height, indices)) {}
+                 std::size_t height, std::vector<std::uint8_t>& indices,
+                 const std::vector<std::uint16_t>& allowed)
+    : sweeps_(std::make_unique<Sweeps>(input, rowsKept, width, height, indices, allowed)) {}
 
 Refiner::~Refiner() = default;
 

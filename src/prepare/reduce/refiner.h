@@ -22,8 +22,9 @@ class Refiner {
   // `input` holds the last `rowsKept` rows of the picture in linear light, row y in row
   // y % rowsKept, three floats a pixel and one more at the end; each row is turned into the
   // opponent channels in place when taken in. The correlations are kept for as many rows.
+  // A pixel moves only to the colours `allowed` it (bit i for colour i, a pixel a value).
   Refiner(std::vector<float>& input, std::size_t rowsKept, std::size_t width, std::size_t height,
-          std::vector<std::uint8_t>& indices);
+          std::vector<std::uint8_t>& indices, const std::vector<std::uint16_t>& allowed);
   ~Refiner();
   Refiner(const Refiner&) = delete;
   Refiner& operator=(const Refiner&) = delete;
