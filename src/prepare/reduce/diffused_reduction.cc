@@ -26,6 +26,7 @@ constexpr std::size_t kRowsInUse =
 // Finding the few colours costs a search over the palette; after this many flat colours (in a
 // picture made to be costly) the rest go without.
 constexpr std::size_t kMostFlatColours = 1024;
+constexpr std::size_t kFlatReach = 2;
 
 class DiffusedReduction : public RowReduction {
  public:
@@ -35,7 +36,6 @@ class DiffusedReduction : public RowReduction {
         schedule_(schedule),
         indices_(width * height),
         allowed_(width * height, kAnyColour),
-        previous_(3 * width),
         // Taken in one by one, rows are done with soon after; all at the end, every row is kept.
         rowsKept_(std::max<std::size_t>(
             schedule == ColourReducer::Schedule::kAtTheEnd ? height : std::min(height, kRowsInUse),
@@ -52,7 +52,6 @@ class DiffusedReduction : public RowReduction {
     float* linear = &linear_[3 * width_ * (y % rowsKept_)];
     srgbToLinear(rgb, 3 * width_, linear);
     restrictColours(y, rgb, linear);
-    std::copy(rgb, rgb + 3 * width_, previous_.begin());
     arrived_ = y + 1;
     if (schedule_ == ColourReducer::Schedule::kAsRowsArrive || arrived_ == height_) advance();
   }
@@ -62,35 +61,39 @@ class DiffusedReduction : public RowReduction {
  private:
   // A pixel exactly a boot colour keeps it; one inside a flat area is mixed only from the few
   // colours that make its colour with the least visible pattern, so that no odd dot shows.
-  void restrictColours(std::size_t y, const std::uint8_t* rgb, const float* linear) {
+  void restrictColours(std::size_t y, const std::uint8_t* rgb, float* linear) {
     std::uint16_t* allowed = &allowed_[y * width_];
     for (std::size_t x = 0; x < width_; ++x) {
       const std::uint8_t* c = rgb + 3 * x;
       if (const int exact = exactIndex(c); exact >= 0) {
         allowed[x] = static_cast<std::uint16_t>(1u << exact);
-      } else if (isFlat(y, x, rgb)) {
-        const std::uint32_t key = std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
-        auto found = mixes_.find(key);
-        if (found != mixes_.end()) {
-          allowed[x] = found->second;
-        } else if (mixes_.size() < kMostFlatColours) {
-          allowed[x] = mixes_.emplace(key, mixingColours(linear + 3 * x)).first->second;
-        }
+        continue;
       }
+      if (!isFlat(x, rgb)) continue;
+      const std::uint32_t key = std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
+      auto found = mixes_.find(key);
+      if (found == mixes_.end()) {
+        if (mixes_.size() == kMostFlatColours) continue;
+        found = mixes_.emplace(key, mixingColours(linear + 3 * x)).first;
+      }
+      // The colour is the mix its few colours make, so that nothing is left over for the
+      // pixels around it to make up.
+      allowed[x] = found->second.colours;
+      std::copy(found->second.linear, found->second.linear + 3, linear + 3 * x);
     }
   }
 
-  // Whether the pixel's neighbours in its row and in the row above, where there are any, are all
-  // of its colour: only rows already in decide, so that no row waits for the next.
-  bool isFlat(std::size_t y, std::size_t x, const std::uint8_t* rgb) const {
-    const std::size_t from = x == 0 ? 0 : x - 1, to = std::min(x + 2, width_);
-    const auto same = [&rgb, x](const std::uint8_t* row, std::size_t at) {
-      return std::equal(rgb + 3 * x, rgb + 3 * x + 3, row + 3 * at);
-    };
+  // Whether the pixels up to kFlatReach either side in its row, those inside the picture, are of
+  // its colour: a row decides alone, so that none waits for the next, and a line one pixel high
+  // counts as flat. Shorter runs come by chance in photographs.
+  bool isFlat(std::size_t x, const std::uint8_t* rgb) const {
+    const std::size_t from = x < kFlatReach ? 0 : x - kFlatReach;
+    const std::size_t to = std::min(x + kFlatReach + 1, width_);
+    if (to - from <= kFlatReach) return false;
     for (std::size_t at = from; at < to; ++at) {
-      if (!same(rgb, at) || (y > 0 && !same(previous_.data(), at))) return false;
+      if (!std::equal(rgb + 3 * x, rgb + 3 * x + 3, rgb + 3 * at)) return false;
     }
-    return to - from > 1;
+    return true;
   }
 
   // Runs each stage as far as the rows in allow, in order; with every row in, each stage finishes
@@ -115,9 +118,8 @@ class DiffusedReduction : public RowReduction {
   ColourReducer::Schedule schedule_;
   std::vector<std::uint8_t> indices_;
   std::vector<std::uint16_t> allowed_;  // the colours each pixel may take
-  std::vector<std::uint8_t> previous_;  // the row above, as it came
   // mixingColours of each flat colour met
-  std::unordered_map<std::uint32_t, std::uint16_t> mixes_;
+  std::unordered_map<std::uint32_t, FlatMix> mixes_;
   std::size_t rowsKept_;
   std::vector<float> linear_;  // the last rowsKept_ rows in linear light, and one float more
   Diffuser diffuser_;

@@ -10,6 +10,10 @@
 namespace {
 
 constexpr float kSlack = 1e-5f;
+constexpr float kLeastShare = 0.04f;
+// In CIELAB: about the least difference seen between flat areas side by side.
+constexpr double kMostShift = 6;
+constexpr double kMostChroma = 12;
 
 // w such that target = w0 p0 + w1 p1 + w2 p2 + w3 p3 with the w summing to 1; false when the four
 // lie in one plane.
@@ -40,16 +44,20 @@ bool barycentric(const float* const p[4], const float* target, float w[4]) {
 
 }  // namespace
 
-std::uint16_t mixingColours(const float* linear) {
+FlatMix mixingColours(const float* linear) {
   const LinearPalette& pal = linearPalette();
   const Lab target = labOfLinear(linear[0], linear[1], linear[2]);
+  FlatMix best{kAnyColour, {linear[0], linear[1], linear[2]}};
+  // On a colour of any strength the eye forgives odd dots more, and a free choice shows it better.
+  if (target.a * target.a + target.b * target.b > kMostChroma * kMostChroma) return best;
   // How far each colour looks from the target, squared.
   std::array<float, kColours> apart{};
   for (int i = 0; i < kColours; ++i)
     apart[static_cast<std::size_t>(i)] = static_cast<float>(labDistanceSquared(
         labOfLinear(pal.linear[i][0], pal.linear[i][1], pal.linear[i][2]), target));
-  std::uint16_t best = 0xFFFF;
   float bestSpread = 1e30f;
+  int bestSet[4] = {0, 0, 0, 0};
+  float bestShare[4] = {0, 0, 0, 0};
   for (int a = 0; a < kColours; ++a) {
     for (int b = a + 1; b < kColours; ++b) {
       for (int c = b + 1; c < kColours; ++c) {
@@ -61,19 +69,51 @@ std::uint16_t mixingColours(const float* linear) {
           if (!barycentric(p, linear, w)) continue;
           if (*std::min_element(w, w + 4) < -kSlack) continue;
           float spread = 0;
-          std::uint16_t used = 0;
           for (int i = 0; i < 4; ++i) {
-            if (w[i] <= kSlack) continue;
-            spread += w[i] * apart[static_cast<std::size_t>(set[i])];
-            used = static_cast<std::uint16_t>(used | 1u << set[i]);
+            spread += std::max(w[i], 0.0f) * apart[static_cast<std::size_t>(set[i])];
           }
-          if (spread < bestSpread) {
-            bestSpread = spread;
-            best = used;
+          if (spread >= bestSpread) continue;
+          bestSpread = spread;
+          for (int i = 0; i < 4; ++i) {
+            bestSet[i] = set[i];
+            bestShare[i] = w[i];
           }
         }
       }
     }
+  }
+  if (bestSpread == 1e30f) return best;
+  // A colour of a small share would stand out as lone dots: it goes while the others, smallest
+  // share first, still make a colour a shade from the target at most.
+  bool kept[4];
+  for (int i = 0; i < 4; ++i) kept[i] = bestShare[i] > kSlack;
+  const auto mixOf = [&] {
+    FlatMix mix{0, {0, 0, 0}};
+    float total = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (!kept[i]) continue;
+      mix.colours = static_cast<std::uint16_t>(mix.colours | 1u << bestSet[i]);
+      total += bestShare[i];
+      for (int k = 0; k < 3; ++k) mix.linear[k] += bestShare[i] * pal.linear[bestSet[i]][k];
+    }
+    for (float& v : mix.linear) v /= total;
+    return mix;
+  };
+  best = mixOf();
+  for (;;) {
+    int smallest = -1;
+    for (int i = 0; i < 4; ++i) {
+      if (kept[i] && bestShare[i] < kLeastShare &&
+          (smallest < 0 || bestShare[i] < bestShare[smallest])) {
+        smallest = i;
+      }
+    }
+    if (smallest < 0) break;
+    kept[smallest] = false;
+    const FlatMix fewer = mixOf();
+    const Lab shifted = labOfLinear(fewer.linear[0], fewer.linear[1], fewer.linear[2]);
+    if (labDistanceSquared(shifted, target) > kMostShift * kMostShift) break;
+    best = fewer;
   }
   return best;
 }
