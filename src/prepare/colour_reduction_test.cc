@@ -316,6 +316,20 @@ TEST(ColourReductionTest, BootColoursAmongOthersNeverChange) {
   }
 }
 
+// Flat areas, boot-colour bands and pictures held back for their few colours come out the same
+// fed row by row.
+TEST(ColourReducerTest, TestCardsRowByRowGiveWhatTheWholePictureGives) {
+  const RgbImage cards[] = {
+      dialog({0, 128, 128}, {212, 208, 200}),
+      blocks({{0, 0, 0}, {170, 85, 0}, {85, 255, 255}}),
+      blocks({{100, 100, 100}, {104, 100, 100}}),
+  };
+  for (const RgbImage& card : cards) {
+    EXPECT_EQ(reduceAsRowsArrive(card, DitherMethod::kBest),
+              reduceColours(card, DitherMethod::kBest));
+  }
+}
+
 TEST(ColourReductionTest, NoneTakesTheNearestColour) {
   const RgbImage image = gradient(40, 30);
   const std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kNone);
