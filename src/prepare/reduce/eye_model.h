@@ -17,8 +17,9 @@ constexpr std::size_t kBroadGridStep = 4;
 constexpr float kChannelWeight[4] = {1.0f, 28.0f, 3.0f, 0.0f};
 constexpr float kBroadWeight[4] = {0.6f, 5.6f, 0.6f, 0.0f};
 // A little weight on each pixel's own chroma keeps complementary pairs (dark red beside teal)
-// out of neutral areas, where the blur alone would accept them.
-constexpr float kPointWeight[4] = {0.0f, 2.8f, 0.3f, 0.0f};
+// out of neutral areas, where the blur alone would accept them; a little on its lightness keeps
+// lone pixels far lighter or darker than the picture there out of smooth areas.
+constexpr float kPointWeight[4] = {0.05f, 2.8f, 0.3f, 0.0f};
 
 // How far a Gaussian of the given deviation is sampled: three deviations, at least one pixel.
 constexpr int reachOf(double sigma) {
