@@ -16,6 +16,10 @@ enum class DitherMethod {
 // "none", "best" and any further names; false for an unknown name.
 bool parseDitherMethod(const std::string& name, DitherMethod& method);
 const char* ditherMethodName(DitherMethod method);
+// The names for a message, "best or none"; with each one's few words of help for the option's
+// help text, "best (the default) or none (each pixel its nearest colour)".
+std::string ditherMethodNames();
+std::string ditherMethodChoices();
 
 // One colour index (0 to 15, ReferencePalette's order) per pixel, row 0 on top. A picture whose
 // colours are all among the 16 comes back unchanged whatever the method.

@@ -32,9 +32,13 @@ RgbImage makeImage(
   return image;
 }
 
+// A flat area of 64 by 64 pixels in a picture of many colours: below it, a row of greys from black
+// to white. (A picture of one colour alone is shown in one boot colour.)
 RgbImage flat(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  return makeImage(64, 64, [=](std::uint32_t, std::uint32_t) {
-    return std::array<std::uint8_t, 3>{red, green, blue};
+  return makeImage(64, 65, [=](std::uint32_t x, std::uint32_t y) {
+    const auto grey = static_cast<std::uint8_t>(4 * x);
+    return y < 64 ? std::array<std::uint8_t, 3>{red, green, blue}
+                  : std::array<std::uint8_t, 3>{grey, grey, grey};
   });
 }
 
@@ -160,6 +164,172 @@ TEST(ColourReducerTest, PaletteRowsFirstThenOtherColours) {
   }
 }
 
+// Test cards: pictures drawn in a paint program's 16 colours, lettering on flat areas.
+
+using Colour = std::array<std::uint8_t, 3>;
+
+// Flat blocks of 12 by 10 pixels, four to a row, colour i in block i.
+RgbImage blocks(const std::vector<Colour>& colours) {
+  const std::uint32_t rows = static_cast<std::uint32_t>((colours.size() + 3) / 4);
+  return makeImage(48, 10 * rows, [&](std::uint32_t x, std::uint32_t y) {
+    return colours[std::min<std::size_t>(y / 10 * 4 + x / 12, colours.size() - 1)];
+  });
+}
+
+TEST(ColourReductionTest, FewColourPicturesComeOutColourForColour) {
+  struct Case {
+    const char* name;
+    std::vector<Colour> colours;
+    std::vector<std::uint8_t> expected;
+  };
+  const Case cases[] = {
+      // Light grey 170 is silver, dark grey 85 the boot grey, brown the olive of colour 6.
+      {"VGA",
+       {{0, 0, 0},
+        {0, 0, 170},
+        {0, 170, 0},
+        {0, 170, 170},
+        {170, 0, 0},
+        {170, 0, 170},
+        {170, 85, 0},
+        {170, 170, 170},
+        {85, 85, 85},
+        {85, 85, 255},
+        {85, 255, 85},
+        {85, 255, 255},
+        {255, 85, 85},
+        {255, 85, 255},
+        {255, 255, 85},
+        {255, 255, 255}},
+       {0, 1, 2, 3, 4, 5, 6, 8, 7, 9, 10, 11, 12, 13, 14, 15}},
+      {"Windows",
+       {{0, 0, 0},
+        {128, 0, 0},
+        {0, 128, 0},
+        {128, 128, 0},
+        {0, 0, 128},
+        {128, 0, 128},
+        {0, 128, 128},
+        {192, 192, 192},
+        {128, 128, 128},
+        {255, 0, 0},
+        {0, 255, 0},
+        {255, 255, 0},
+        {0, 0, 255},
+        {255, 0, 255},
+        {0, 255, 255},
+        {255, 255, 255}},
+       {0, 4, 2, 6, 1, 5, 3, 8, 7, 12, 10, 14, 9, 13, 11, 15}},
+      {"logo in three colours", {{255, 255, 255}, {20, 30, 120}, {250, 130, 20}}, {15, 1, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RgbImage image = blocks(c.colours);
+    const std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kBest);
+    ASSERT_EQ(indices.size(), std::size_t{image.width} * image.height);
+    for (std::size_t p = 0; p < indices.size(); ++p) {
+      const std::size_t block = std::min(p / 48 / 10 * 4 + p % 48 / 12, c.colours.size() - 1);
+      ASSERT_EQ(indices[p], c.expected[block]) << p % 48 << "," << p / 48;
+    }
+  }
+}
+
+// Colours too close to tell apart as one boot colour each are mixed as before.
+TEST(ColourReductionTest, FewColoursThatAreShadesOfOneAreMixed) {
+  std::vector<Colour> greys;
+  for (int i = 0; i < 16; ++i) greys.push_back({static_cast<std::uint8_t>(100 + 4 * i), 100, 100});
+  const std::vector<std::uint8_t> indices = reduceColours(blocks(greys), DitherMethod::kBest);
+  const std::set<std::uint8_t> used(indices.begin(), indices.end());
+  EXPECT_LT(used.size(), 16u);
+}
+
+// Anti-aliased strokes, each 1.6 pixels wide, in a cell 64 pixels wide repeated across.
+double strokeCover(double x, double y) {
+  struct Stroke {
+    double x0, y0, x1, y1;
+  };
+  static const Stroke kStrokes[] = {
+      {4, 4, 4, 20},   {4, 4, 12, 4},   {4, 12, 10, 12},  {16, 4, 22, 20}, {22, 20, 28, 4},
+      {32, 20, 38, 4}, {38, 4, 44, 20}, {35, 13, 41, 13}, {50, 6, 58, 18}, {58, 6, 50, 18},
+  };
+  x = std::fmod(x, 64);
+  double cover = 0;
+  for (const Stroke& s : kStrokes) {
+    const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+    const double t =
+        std::clamp(((x - s.x0) * dx + (y - s.y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    cover = std::max(cover,
+                     std::clamp(1.3 - std::hypot(x - s.x0 - t * dx, y - s.y0 - t * dy), 0.0, 1.0));
+  }
+  return cover;
+}
+
+// A dialog: a band of `band` above, then black lettering blended in sRGB over `ground`, as a
+// screenshot has it, and below it a stretch of plain ground.
+RgbImage dialog(const Colour& band, const Colour& ground) {
+  return makeImage(128, 64, [&](std::uint32_t x, std::uint32_t y) {
+    if (y < 10) return band;
+    const double keep = 1 - (y < 16 ? 0 : strokeCover(x, y - 16.0));
+    Colour c{};
+    for (std::size_t k = 0; k < 3; ++k)
+      c[k] = static_cast<std::uint8_t>(std::lround(ground[k] * keep));
+    return c;
+  });
+}
+
+TEST(ColourReductionTest, FlatGroundBehindLetteringStaysPlain) {
+  // Dialog greys of two desktops: near neutral, where any odd dot shows.
+  const Colour grounds[] = {{212, 208, 200}, {236, 233, 216}};
+  for (const Colour& ground : grounds) {
+    SCOPED_TRACE(testing::Message()
+                 << int{ground[0]} << "," << int{ground[1]} << "," << int{ground[2]});
+    const std::vector<std::uint8_t> indices =
+        reduceColours(dialog({0, 128, 128}, ground), DitherMethod::kBest);
+    // The band of boot colour 3 keeps every pixel, even along the lettering.
+    for (std::size_t p = 0; p < 10 * 128; ++p) ASSERT_EQ(indices[p], 3) << p;
+    // The ground from three rows below the lettering on: the few colours that mix it.
+    const std::set<std::uint8_t> away(indices.begin() + 40 * 128, indices.end());
+    EXPECT_LE(away.size(), 4u);
+  }
+}
+
+// Pixels of a boot colour anywhere in a picture of many colours, a line one pixel wide among
+// them, keep their colour.
+TEST(ColourReductionTest, BootColoursAmongOthersNeverChange) {
+  const RgbImage smooth = noisy(90, 70);
+  const auto exact = [](std::uint32_t x, std::uint32_t y) {
+    return x == 30 || y == 20 || (x * 7 + y * 13) % 11 == 0;
+  };
+  const RgbImage image = makeImage(90, 70, [&](std::uint32_t x, std::uint32_t y) {
+    const Bgr& c = ReferencePalette[(x + y) % 16];
+    if (exact(x, y)) return Colour{c.red, c.green, c.blue};
+    const std::uint8_t* s = &smooth.rgb[3 * (std::size_t{y} * 90 + x)];
+    return Colour{s[0], s[1], s[2]};
+  });
+  const std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kBest);
+  for (std::uint32_t y = 0; y < 70; ++y) {
+    for (std::uint32_t x = 0; x < 90; ++x) {
+      if (exact(x, y)) {
+        ASSERT_EQ(indices[y * 90 + x], (x + y) % 16) << x << "," << y;
+      }
+    }
+  }
+}
+
+// Flat areas, boot-colour bands and pictures held back for their few colours come out the same
+// fed row by row.
+TEST(ColourReducerTest, TestCardsRowByRowGiveWhatTheWholePictureGives) {
+  const RgbImage cards[] = {
+      dialog({0, 128, 128}, {212, 208, 200}),
+      blocks({{0, 0, 0}, {170, 85, 0}, {85, 255, 255}}),
+      blocks({{100, 100, 100}, {104, 100, 100}}),
+  };
+  for (const RgbImage& card : cards) {
+    EXPECT_EQ(reduceAsRowsArrive(card, DitherMethod::kBest),
+              reduceColours(card, DitherMethod::kBest));
+  }
+}
+
 TEST(ColourReductionTest, NoneTakesTheNearestColour) {
   const RgbImage image = gradient(40, 30);
   const std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kNone);
@@ -178,7 +348,8 @@ TEST(ColourReductionTest, FlatAreasAverageToTheirColour) {
     SCOPED_TRACE(testing::Message()
                  << int{colour[0]} << "," << int{colour[1]} << "," << int{colour[2]});
     const RgbImage image = flat(colour[0], colour[1], colour[2]);
-    const std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kBest);
+    std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kBest);
+    indices.resize(64 * 64);
     double sum[3] = {0, 0, 0};
     for (const std::uint8_t index : indices) {
       const Bgr& c = ReferencePalette[index];
@@ -218,6 +389,9 @@ TEST(ColourReductionTest, MethodNames) {
     EXPECT_FALSE(parseDitherMethod(name, method)) << name;
   }
   EXPECT_EQ(method, DitherMethod::kBest);
+  // The option's help and its error message are made from the same table.
+  EXPECT_EQ(ditherMethodNames(), "best or none");
+  EXPECT_EQ(ditherMethodChoices(), "best (the default) or none (each pixel its nearest colour)");
 }
 
 }  // namespace

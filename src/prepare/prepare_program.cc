@@ -29,13 +29,20 @@ constexpr const char* kUsage =
     "  --background N  colour 0 to 15 behind transparent parts (tarnwick's /B), default 0\n"
     "  --full          fit into 640x480 instead of 640x400\n"
     "  --enlarge       let a smaller picture grow to fill the screen\n"
-    "  --dither M      best (the default) or none (each pixel its nearest colour)\n"
+    "  --dither M      ";
+// The methods' names and help come from their table.
+constexpr const char* kUsageAfterDither =
+    "\n"
     "  --version       show the version\n"
     "  -h, --help      show this text\n"
     "\n"
     "Exit statuses: 0 picture written, 1 usage error, 2 input cannot be opened or\n"
     "read, 3 picture cannot be written, 4 input damaged, truncated, unsupported or\n"
     "too large, 5 out of memory.\n";
+
+std::string usageText() {
+  return kUsage + ditherMethodChoices() + kUsageAfterDither;
+}
 
 struct Arguments {
   std::vector<std::string> names;
@@ -102,7 +109,7 @@ int parseArguments(int argc, const char* const* argv, Arguments& args) {
       }
     } else if (option == "--dither") {
       if (!parseDitherMethod(value, args.options.dither)) {
-        return usageError("--dither wants best or none, not \"" + value + "\"");
+        return usageError("--dither wants " + ditherMethodNames() + ", not \"" + value + "\"");
       }
     } else {
       return usageError("unknown option " + option);
@@ -151,7 +158,7 @@ int runPrepare(int argc, const char* const* argv) {
   if (const int status = parseArguments(argc, argv, args); status != exit_status::kOk)
     return status;
   if (args.help || (argc < 2)) {
-    std::printf("%s", kUsage);
+    std::printf("%s", usageText().c_str());
     return exit_status::kOk;
   }
   if (args.version) {

@@ -50,3 +50,7 @@ std::uint8_t linearToSrgb(float linear) {
   while (linear >= kTables.boundary[code]) ++code;
   return static_cast<std::uint8_t>(code);
 }
+
+void srgbToLinear(const std::uint8_t* codes, std::size_t count, float* linear) {
+  for (std::size_t i = 0; i < count; ++i) linear[i] = kTables.linear[codes[i]];
+}

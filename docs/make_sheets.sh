@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Makes the README's before-and-after sheets for a logo and for lettering: a crop of the picture,
+# of tarnwick-prepare's result from two builds (before and after a change to the colours) and of
+# ImageMagick's best 16-colour remap, each enlarged 3 times.
+#   docs/make_sheets.sh BEFORE_BUILD_DIR AFTER_BUILD_DIR   (needs convert-im6.q16, montage-im6.q16)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+before=$1/tarnwick-prepare
+after=$2/tarnwick-prepare
+im=$(command -v convert-im6.q16) || { echo "convert-im6.q16 is needed (imagemagick)" >&2; exit 1; }
+montage=$(command -v montage-im6.q16)
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+printf 'P3 16 1 255\n0 0 0 0 0 128 0 128 0 0 128 128 128 0 0 128 0 128 128 128 0 128 128 128
+204 204 204 0 0 255 0 255 0 0 255 255 255 0 0 255 0 255 255 255 0 255 255 255\n' > "$work/palette.ppm"
+"$im" "$work/palette.ppm" -colorspace RGB "$work/palette.miff"
+
+# sheet NAME PICTURE CROP
+sheet() {
+  local name=$1 picture=$2 crop=$3
+  "$before" "$picture" "$work/before.bmp" >/dev/null
+  "$after" "$picture" "$work/after.bmp" >/dev/null
+  "$im" "$picture" -colorspace RGB -dither FloydSteinberg -remap "$work/palette.miff" \
+    -colorspace sRGB "$work/magick.png"
+  local panel
+  for panel in "$picture" "$work/before.bmp" "$work/after.bmp" "$work/magick.png"; do
+    "$im" "$panel" -crop "$crop" +repage -filter point -resize 300% "$panel.crop.png"
+  done
+  "$montage" -font "$font" -pointsize 13 \
+    -label 'picture' "$picture.crop.png" -label 'before' "$work/before.bmp.crop.png" \
+    -label 'after' "$work/after.bmp.crop.png" -label 'ImageMagick' "$work/magick.png.crop.png" \
+    -tile 4x1 -geometry +3+3 "$work/sheet.png"
+  "$im" "$work/sheet.png" -strip PNG8:"$root/docs/$name.png"
+}
+
+# ImageMagick's own logo, fitted as tarnwick-prepare fits it and drawn in the 16 VGA colours, as
+# a paint program of the time would have it.
+printf 'P3 16 1 255\n0 0 0 0 0 170 0 170 0 0 170 170 170 0 0 170 0 170 170 85 0 170 170 170
+85 85 85 85 85 255 85 255 85 85 255 255 255 85 85 255 85 255 255 255 85 255 255 255\n' > "$work/vga.ppm"
+"$im" logo: -resize 640x400 +dither -remap "$work/vga.ppm" "$work/logo.png"
+sheet colours-logo "$work/logo.png" 110x90+215+150
+
+# A dialog: a band of boot colour 3 over black lettering on a warm grey.
+"$im" -size 320x90 'xc:rgb(212,208,200)' -fill 'rgb(0,128,128)' -draw 'rectangle 0,0 319,17' \
+  -fill black -font "$font" -pointsize 15 -annotate +8+42 'Starting the system' \
+  -annotate +8+70 'Please wait' "$work/dialog.png"
+sheet colours-lettering "$work/dialog.png" 110x60+4+8
+ls -l "$root"/docs/colours-*.png

@@ -1,0 +1,20 @@
+// Serpentine Floyd-Steinberg in linear light, a row at a time: the refiner's starting point.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Diffuser {
+ public:
+  explicit Diffuser(std::size_t width);
+
+  // Row y of the picture in linear light into its colour indices, each pixel taking one of the
+  // colours `allowed` it (bit i for colour i); rows in order from the top. A pixel allowed one
+  // colour is that colour exactly, and passes no error on.
+  void row(std::size_t y, const float* linear, const std::uint16_t* allowed, std::uint8_t* indices);
+
+ private:
+  std::size_t width_;
+  std::vector<float> current_, next_;
+};

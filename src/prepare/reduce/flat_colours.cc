@@ -1,0 +1,119 @@
+#include "prepare/reduce/flat_colours.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "prepare/reduce/lab.h"
+#include "prepare/reduce/linear_palette.h"
+
+namespace {
+
+constexpr float kSlack = 1e-5f;
+constexpr float kLeastShare = 0.04f;
+// In CIELAB: about the least difference seen between flat areas side by side.
+constexpr double kMostShift = 6;
+constexpr double kMostChroma = 12;
+
+// w such that target = w0 p0 + w1 p1 + w2 p2 + w3 p3 with the w summing to 1; false when the four
+// lie in one plane.
+bool barycentric(const float* const p[4], const float* target, float w[4]) {
+  float a[3][3], b[3];
+  for (int k = 0; k < 3; ++k) {
+    for (int c = 0; c < 3; ++c) a[k][c] = p[c][k] - p[3][k];
+    b[k] = target[k] - p[3][k];
+  }
+  const float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                    a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                    a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  // Four colours of the palette are either well apart in space or exactly in one plane.
+  if (std::fabs(det) < 1e-6f) return false;
+  for (int c = 0; c < 3; ++c) {
+    float m[3][3];
+    for (int k = 0; k < 3; ++k) {
+      for (int j = 0; j < 3; ++j) m[k][j] = j == c ? b[k] : a[k][j];
+    }
+    w[c] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+            m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
+           det;
+  }
+  w[3] = 1 - w[0] - w[1] - w[2];
+  return true;
+}
+
+}  // namespace
+
+FlatMix mixingColours(const float* linear) {
+  const LinearPalette& pal = linearPalette();
+  const Lab target = labOfLinear(linear[0], linear[1], linear[2]);
+  FlatMix best{kAnyColour, {linear[0], linear[1], linear[2]}};
+  // On a colour of any strength the eye forgives odd dots more, and a free choice shows it better.
+  if (target.a * target.a + target.b * target.b > kMostChroma * kMostChroma) return best;
+  // How far each colour looks from the target, squared.
+  std::array<float, kColours> apart{};
+  for (int i = 0; i < kColours; ++i)
+    apart[static_cast<std::size_t>(i)] = static_cast<float>(labDistanceSquared(
+        labOfLinear(pal.linear[i][0], pal.linear[i][1], pal.linear[i][2]), target));
+  float bestSpread = 1e30f;
+  int bestSet[4] = {0, 0, 0, 0};
+  float bestShare[4] = {0, 0, 0, 0};
+  for (int a = 0; a < kColours; ++a) {
+    for (int b = a + 1; b < kColours; ++b) {
+      for (int c = b + 1; c < kColours; ++c) {
+        for (int d = c + 1; d < kColours; ++d) {
+          const int set[4] = {a, b, c, d};
+          const float* p[4] = {pal.linear[set[0]], pal.linear[set[1]], pal.linear[set[2]],
+                               pal.linear[set[3]]};
+          float w[4];
+          if (!barycentric(p, linear, w)) continue;
+          if (*std::min_element(w, w + 4) < -kSlack) continue;
+          float spread = 0;
+          for (int i = 0; i < 4; ++i) {
+            spread += std::max(w[i], 0.0f) * apart[static_cast<std::size_t>(set[i])];
+          }
+          if (spread >= bestSpread) continue;
+          bestSpread = spread;
+          for (int i = 0; i < 4; ++i) {
+            bestSet[i] = set[i];
+            bestShare[i] = w[i];
+          }
+        }
+      }
+    }
+  }
+  if (bestSpread == 1e30f) return best;
+  // A colour of a small share would stand out as lone dots: it goes while the others, smallest
+  // share first, still make a colour a shade from the target at most.
+  bool kept[4];
+  for (int i = 0; i < 4; ++i) kept[i] = bestShare[i] > kSlack;
+  const auto mixOf = [&] {
+    FlatMix mix{0, {0, 0, 0}};
+    float total = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (!kept[i]) continue;
+      mix.colours = static_cast<std::uint16_t>(mix.colours | 1u << bestSet[i]);
+      total += bestShare[i];
+      for (int k = 0; k < 3; ++k) mix.linear[k] += bestShare[i] * pal.linear[bestSet[i]][k];
+    }
+    for (float& v : mix.linear) v /= total;
+    return mix;
+  };
+  best = mixOf();
+  for (;;) {
+    int smallest = -1;
+    for (int i = 0; i < 4; ++i) {
+      if (kept[i] && bestShare[i] < kLeastShare &&
+          (smallest < 0 || bestShare[i] < bestShare[smallest])) {
+        smallest = i;
+      }
+    }
+    if (smallest < 0) break;
+    kept[smallest] = false;
+    const FlatMix fewer = mixOf();
+    const Lab shifted = labOfLinear(fewer.linear[0], fewer.linear[1], fewer.linear[2]);
+    if (labDistanceSquared(shifted, target) > kMostShift * kMostShift) break;
+    best = fewer;
+  }
+  return best;
+}

@@ -1,0 +1,16 @@
+// The few boot colours a flat area of one colour is best mixed from.
+#pragma once
+
+#include <cstdint>
+
+struct FlatMix {
+  std::uint16_t colours;  // bit i for colour i
+  float linear[3];        // the colour they mix to
+};
+
+// At most four of the 16 whose mix makes the colour (linear light) with the least visible
+// pattern: the mix whose colours lie nearest it as the eye weighs differences, less any of a small
+// share, which would stand out as lone dots; the colour as they mix it, a shade off at most. All
+// 16 and the colour itself for a colour of clear chroma (where the eye forgives odd dots more) or
+// when no such set is found.
+FlatMix mixingColours(const float* linear);
