@@ -24,6 +24,10 @@ License: Expat
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${doc_dir})
 endif()
 install(FILES README.md LICENSE DESTINATION ${doc_dir})
+# The Windows programs carry the decoders' libraries inside them, and so their licences.
+if(WIN32 AND TARNWICK_DECODER_PREFIX)
+  install(DIRECTORY ${TARNWICK_DECODER_PREFIX}/share/licences/ DESTINATION licences)
+endif()
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The Tarnwick Authors")
