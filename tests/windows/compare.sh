@@ -7,11 +7,11 @@
 #
 #   tests/windows/compare.sh [WINDOWS_BUILD_DIR]
 #
-# WINDOWS_BUILD_DIR (default build-mingw) holds tarnwick.exe and, once it exists,
-# tarnwick-preview.exe. The Linux build is configured and built here, in build-win-linux or
-# $TARNWICK_LINUX_BUILD. Needs wine and Debian's python3-pil (for the JPEG and GIF inputs); no
-# display. Set TARNWICK_KEEP_WORK=1 to keep the work
-# directory. Exits nonzero on any mismatch.
+# WINDOWS_BUILD_DIR (default build-mingw) holds tarnwick.exe and, once they exist,
+# tarnwick-preview.exe and tarnwick-prepare.exe. The Linux build is configured and built here, in
+# build-win-linux or $TARNWICK_LINUX_BUILD. Needs wine and Debian's python3-pil (for the JPEG and
+# GIF inputs); no display. Set TARNWICK_KEEP_WORK=1 to keep the work directory. Exits nonzero on
+# any mismatch.
 
 # Setups and expectations are single-quoted on purpose: they run later, in each case's directory.
 # shellcheck disable=SC1003,SC2016,SC2059
