@@ -55,12 +55,15 @@ expect_listed "$listing" ./usr/bin/tarnwick ./usr/bin/tarnwick-preview ./usr/bin
   ./usr/share/doc/tarnwick/copyright ./usr/share/tarnwick/tarnwick.html
 
 echo "== Windows zip"
+mkdir -p "$windows_build"
+libs=$(cd "$windows_build" && pwd)/decoder-libs
+JOBS=$jobs scripts/build-decoder-libs windows "$libs" >&2
 zip=$(make_package "$windows_build" 'tarnwick-*-win64.zip' --no-warn-unused-cli \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTARNWICK_DECODER_PREFIX="$libs/prefix")
 listing=$(python3 -m zipfile -l "$zip")
 echo "$listing"
 expect_listed "$listing" bin/tarnwick.exe bin/tarnwick-preview.exe bin/tarnwick-prepare.exe README.md \
-  LICENSE
+  LICENSE licences/zlib.txt licences/libpng.txt licences/libjpeg-turbo.txt licences/giflib.txt
 # The page at the zip's top, beside README.md, where a user finds it at once.
 grep -Eq '^tarnwick-[^/ ]*-win64/tarnwick\.html ' <<<"$listing" ||
   { echo "the zip lacks tarnwick.html at its top" >&2; exit 1; }

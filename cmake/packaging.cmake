@@ -24,6 +24,10 @@ License: Expat
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${doc_dir})
 endif()
 install(FILES README.md LICENSE DESTINATION ${doc_dir})
+# The Windows programs carry the decoders' libraries inside them, and so their licences.
+if(WIN32 AND TARNWICK_DECODER_PREFIX)
+  install(DIRECTORY ${TARNWICK_DECODER_PREFIX}/share/licences/ DESTINATION licences)
+endif()
 
 # The web page as one file, built by web/build.sh with emscripten, which this build does not
 # need: a package carries it only when told where it is.

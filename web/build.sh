@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the web page into build/web: index.html, style.css, app.js, the worker core-worker.js and
 # the core compiled to WebAssembly (tarnwick-core.js and tarnwick-core.wasm) for a web server;
-# and all of it packed into one file, tarnwick.html, that also works opened from a disk. Needs
-# Debian's emscripten.
+# and all of it packed into one file, tarnwick.html, that also works opened from a disk. The PNG,
+# JPEG and GIF decoders' libraries are built from Debian's source packages
+# (scripts/build-decoder-libs). Needs Debian's emscripten and dpkg-dev.
 # Extra arguments go to the CMake configure step.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,8 +12,11 @@ jobs=${JOBS:-2}
 # is not Debian's own.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
+# The decoders' libraries, built for WebAssembly from the same Debian sources as Linux's.
+JOBS=$jobs "$root/scripts/build-decoder-libs" web "$root/build/web-build/decoder-libs"
+
 emcmake cmake -S "$root" -B "$root/build/web-build" -DBUILD_TESTING=OFF \
-  -DCMAKE_BUILD_TYPE=Release "$@"
+  -DCMAKE_BUILD_TYPE=Release -DTARNWICK_DECODER_PREFIX="$root/build/web-build/decoder-libs/prefix" "$@"
 cmake --build "$root/build/web-build" --target tarnwick_web -j"$jobs"
 
 out=$root/build/web

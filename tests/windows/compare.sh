@@ -7,10 +7,11 @@
 #
 #   tests/windows/compare.sh [WINDOWS_BUILD_DIR]
 #
-# WINDOWS_BUILD_DIR (default build-mingw) holds tarnwick.exe and, once it exists,
-# tarnwick-preview.exe. The Linux build is configured and built here, in build-win-linux or
-# $TARNWICK_LINUX_BUILD. Needs wine; no display. Set TARNWICK_KEEP_WORK=1 to keep the work
-# directory. Exits nonzero on any mismatch.
+# WINDOWS_BUILD_DIR (default build-mingw) holds tarnwick.exe and, once they exist,
+# tarnwick-preview.exe and tarnwick-prepare.exe. The Linux build is configured and built here, in
+# build-win-linux or $TARNWICK_LINUX_BUILD. Needs wine and Debian's python3-pil (for the JPEG and
+# GIF inputs); no display. Set TARNWICK_KEEP_WORK=1 to keep the work directory. Exits nonzero on
+# any mismatch.
 
 # Setups and expectations are single-quoted on purpose: they run later, in each case's directory.
 # shellcheck disable=SC1003,SC2016,SC2059
@@ -159,6 +160,90 @@ head -c 40 "$in/sample.lgo" >"$in/cut.lgo"
 cp "$in/sample.lgo" "$in/bad-copy.lgo"
 patch "$in/bad-copy.lgo" 32 '\x05'
 sed 's/\r$//' "$in/sample.vr0" >"$in/lf-only.vr0"
+
+# Pictures of the other formats, for tarnwick-prepare: PNG written here (interlaced and 16-bit
+# ones too), JPEG and GIF through Debian's Pillow. Smooth gradients with fine detail, so that a
+# decoder rounding one step differently shows in the prepared picture.
+/usr/bin/python3 - "$in" <<'PY' || {
+import struct, sys, zlib
+from PIL import Image
+
+out = sys.argv[1]
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+def png(name, width, height, colour_type, depth, pixel, interlaced=False, extra=b""):
+    """pixel(x, y) gives the samples of one pixel; filter 0 on every row."""
+    fmt = ">%dH" if depth == 16 else "%dB"
+    def row(xs, y):
+        samples = [s for x in xs for s in pixel(x, y)]
+        return b"\0" + struct.pack(fmt % len(samples), *samples)
+    if interlaced:
+        data = b"".join(row(range(x0, width, dx), y) for x0, y0, dx, dy in ADAM7
+                        if x0 < width for y in range(y0, height, dy))
+    else:
+        data = b"".join(row(range(width), y) for y in range(height))
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, int(interlaced))
+    with open("%s/%s" % (out, name), "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + extra + chunk(b"IDAT", zlib.compress(data, 9)) +
+                chunk(b"IEND", b""))
+
+def rgb(x, y, width, height):
+    return ((x * 255 // width + (x * y) % 7) % 256, (y * 255 // height + x % 5) % 256, (x + 2 * y) % 256)
+
+w, h = 300, 200
+png("rgb.png", w, h, 2, 8, lambda x, y: rgb(x, y, w, h))
+png("interlaced.png", w, h, 2, 8, lambda x, y: rgb(x, y, w, h), interlaced=True)
+png("rgba16.png", w, h, 6, 16, lambda x, y: tuple(min(65535, c * 257 + x % 3) for c in rgb(x, y, w, h)) + (y * 65535 // h,))
+png("grey-alpha.png", w, h, 4, 8, lambda x, y: (x * 255 // w, 255 if (x // 20 + y // 20) % 2 else 60))
+png("grey16-interlaced.png", w, h, 0, 16, lambda x, y: (x * 65535 // w ^ y * 7,), interlaced=True)
+palette = bytes(c for i in range(256) for c in (i, 255 - i, i * 3 % 256))
+png("palette-trns.png", w, h, 3, 8, lambda x, y: ((x + y) % 256,),
+    extra=chunk(b"PLTE", palette) + chunk(b"tRNS", bytes(i if i % 3 else 0 for i in range(256))))
+# Headers that claim more than the program takes; refused before any pixel is read.
+with open(out + "/huge.png", "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 20000, 20000, 8, 2, 0, 0, 0)) +
+            chunk(b"IEND", b""))
+with open(out + "/rgb.png", "rb") as f:
+    data = f.read()
+with open(out + "/cut.png", "wb") as f:
+    f.write(data[:len(data) // 2])
+
+picture = Image.new("RGB", (w, h))
+picture.putdata([rgb(x, y, w, h) for y in range(h) for x in range(w)])
+picture.save(out + "/baseline.jpg", quality=92)
+picture.save(out + "/progressive.jpg", quality=85, progressive=True)
+picture.convert("L").save(out + "/grey.jpg")
+picture.convert("CMYK").save(out + "/cmyk.jpg")
+for orientation in (3, 6, 8):
+    exif = Image.Exif()
+    exif[0x0112] = orientation
+    picture.save("%s/exif%d.jpg" % (out, orientation), quality=90, exif=exif.tobytes())
+# Larger than the screen by more than an eighth: the JPEG library shrinks it while decoding.
+big = picture.resize((1900, 1300), Image.BICUBIC)
+exif = Image.Exif()
+exif[0x0112] = 6
+big.save(out + "/big-exif6-progressive.jpg", quality=88, progressive=True, exif=exif.tobytes())
+big.save(out + "/big.jpg", quality=88, subsampling=0)
+with open(out + "/baseline.jpg", "rb") as f:
+    data = f.read()
+with open(out + "/cut.jpg", "wb") as f:
+    f.write(data[:len(data) * 2 // 3])
+
+indexed = picture.convert("P", palette=Image.ADAPTIVE, colors=200)
+indexed.save(out + "/transparent.gif", transparency=3)
+indexed.save(out + "/interlaced.gif", interlace=True)
+with open(out + "/transparent.gif", "rb") as f:
+    data = f.read()
+with open(out + "/cut.gif", "wb") as f:
+    f.write(data[:len(data) // 2])
+PY
+  echo "could not make the PNG, JPEG and GIF inputs (they need Debian's python3-pil)" >&2
+  exit 2
+}
 
 # ---------------------------------------------------------------------------------------------
 # Running and comparing.
@@ -473,7 +558,7 @@ check "read-only picture" --program tarnwick-preview \
 check "picture name held by a directory" --program tarnwick-preview \
   --setup "$cp_logo && mkdir sample-preview.bmp" -- sample.lgo
 
-# tarnwick-prepare on BMP, the one format every build reads.
+# tarnwick-prepare on BMP.
 cp_sample_bmp='cp "$in/sample.bmp" .'
 check "usage" --program tarnwick-prepare -- --help
 check "sample picture" --program tarnwick-prepare --setup "$cp_sample_bmp" -- sample.bmp
@@ -487,6 +572,22 @@ check "picture cut short" --program tarnwick-prepare --setup 'cp "$in/cut-pixels
   -- cut-pixels.bmp
 check "prepared name held by a directory" --program tarnwick-prepare \
   --setup "$cp_sample_bmp && mkdir sample-prepared.bmp" -- sample.bmp
+
+# tarnwick-prepare on the other formats, decoded by the same libraries built from the same sources.
+for picture in rgb.png interlaced.png rgba16.png grey-alpha.png grey16-interlaced.png \
+  palette-trns.png baseline.jpg progressive.jpg grey.jpg cmyk.jpg exif3.jpg exif6.jpg exif8.jpg \
+  big.jpg big-exif6-progressive.jpg transparent.gif interlaced.gif; do
+  check "$picture" --program tarnwick-prepare --setup "cp \"\$in/$picture\" ." -- "$picture"
+done
+check "PNG with transparency, full screen, enlarged, background 9" --program tarnwick-prepare \
+  --setup 'cp "$in/rgba16.png" .' -- rgba16.png out.bmp --full --enlarge --background 9
+check "JPEG turned, nearest colours, full screen" --program tarnwick-prepare \
+  --setup 'cp "$in/big-exif6-progressive.jpg" .' -- big-exif6-progressive.jpg --dither none --full
+check "GIF with transparency, background 4" --program tarnwick-prepare \
+  --setup 'cp "$in/transparent.gif" .' -- transparent.gif --background 4 --enlarge
+for picture in huge.png cut.png cut.jpg cut.gif; do
+  check "$picture" --program tarnwick-prepare --setup "cp \"\$in/$picture\" ." -- "$picture"
+done
 
 [ -n "${linux_bin[tarnwick-preview]:-}" ] || echo "(tarnwick-preview is not built yet: its cases were skipped)"
 
