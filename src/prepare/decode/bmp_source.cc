@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_order.h"
 #include "prepare/decode/decoder.h"
 
 namespace {
@@ -34,14 +35,6 @@ struct RlePlace {
   std::uint64_t x = 0;
   std::uint64_t y = 0;  // file row, in the order the data runs
 };
-
-std::uint32_t le16(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // One colour channel held in a bit field, scaled to 0 to 255.
 struct Channel {
@@ -117,7 +110,7 @@ bool BmpDecoder::readHeaders() {
   if (input_->read(fileHeader, sizeof fileHeader) != sizeof fileHeader) {
     return fail("BMP: the file ends inside its header");
   }
-  const std::uint32_t headerSize = le32(fileHeader + kFileHeaderSize);
+  const std::uint32_t headerSize = loadU32(fileHeader + kFileHeaderSize);
   const bool core = headerSize == kCoreHeaderSize;
   const bool windows = headerSize == 40 || headerSize == 52 || headerSize == 56 ||
                        headerSize == 108 || headerSize == kLargestHeaderSize;
@@ -135,17 +128,17 @@ bool BmpDecoder::readHeaders() {
   std::uint32_t planes = 0;
   std::uint32_t clrUsed = 0;
   if (core) {
-    width = le16(header + 4);
-    height = le16(header + 6);
-    planes = le16(header + 8);
-    bitsPerPixel_ = le16(header + 10);
+    width = loadU16(header + 4);
+    height = loadU16(header + 6);
+    planes = loadU16(header + 8);
+    bitsPerPixel_ = loadU16(header + 10);
   } else {
-    width = static_cast<std::int32_t>(le32(header + 4));
-    height = static_cast<std::int32_t>(le32(header + 8));
-    planes = le16(header + 12);
-    bitsPerPixel_ = le16(header + 14);
-    compression_ = le32(header + 16);
-    clrUsed = le32(header + 32);
+    width = static_cast<std::int32_t>(loadU32(header + 4));
+    height = static_cast<std::int32_t>(loadU32(header + 8));
+    planes = loadU16(header + 12);
+    bitsPerPixel_ = loadU16(header + 14);
+    compression_ = loadU32(header + 16);
+    clrUsed = loadU32(header + 32);
   }
   if (planes != 1) return fail("BMP: " + std::to_string(planes) + " planes instead of 1");
   topDown_ = height < 0;
@@ -210,7 +203,7 @@ bool BmpDecoder::readHeaders() {
     blue_.set(0x0000FF);
   }
 
-  const std::uint32_t pixelOffset = le32(fileHeader + 10);
+  const std::uint32_t pixelOffset = loadU32(fileHeader + 10);
   pixelOffset_ = pixelOffset;
   if (bitsPerPixel_ <= 8) {
     std::uint32_t entries = 1u << bitsPerPixel_;
@@ -234,8 +227,8 @@ bool BmpDecoder::readHeaders() {
 }
 
 bool BmpDecoder::readMasks(const std::uint8_t* header, bool alpha) {
-  if (!red_.set(le32(header + 40)) || !green_.set(le32(header + 44)) ||
-      !blue_.set(le32(header + 48)) || !alpha_.set(alpha ? le32(header + 52) : 0)) {
+  if (!red_.set(loadU32(header + 40)) || !green_.set(loadU32(header + 44)) ||
+      !blue_.set(loadU32(header + 48)) || !alpha_.set(alpha ? loadU32(header + 52) : 0)) {
     return fail("BMP: a bit field mask is not contiguous");
   }
   return true;
