@@ -167,7 +167,8 @@ void reportWritten(const Output& output, PictureSize size, const Arguments& args
       std::printf("Wrote the boot logo %s (%s on %s).\n", output.names[0].c_str(), picture.c_str(),
                   lines.c_str());
       break;
-    default:
+    case PreparedOutput::kDumps:
+    case PreparedOutput::kUnknown:  // refused before the run
       std::printf("Wrote the MAKELOGO dumps %s to %s (%s on %s).\n", output.names[0].c_str(),
                   output.names.back().c_str(), picture.c_str(), lines.c_str());
       break;
@@ -216,8 +217,7 @@ int chooseOutput(const std::string& input, const std::string& name, const Argume
   }
   if (output.kind == PreparedOutput::kDumps && args.options.fullScreen) {
     return usageError(
-        "--full cannot be used with the .vr0 to .vr3 dumps, as tarnwick's /F "
-        "cannot with /M");
+        "--full cannot be used with the .vr0 to .vr3 dumps (as tarnwick's /F cannot with /M)");
   }
   output.names = preparedOutputNames(output.kind, name);
   for (const std::string& each : output.names) {
