@@ -17,6 +17,7 @@ std::string runPreviewTarget(const std::uint8_t* data, std::size_t size) {
   const bool logo = readBootLogo(data, size, *planes, defect);
   if (logo) {
     fuzzCheck(planes->height == kScreenLines, "a decoded logo is a whole screen");
+    fuzzCheck(looksLikeBootLogo(data, size), "a logo that reads is known by its content");
   } else {
     fuzzCheck(!defect.what.empty(), "a refused .lgo says why");
     fuzzCheck(defect.plane >= InputDefect::kNoPlane && defect.plane < 4, "a plane 0 to 3");

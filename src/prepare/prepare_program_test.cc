@@ -101,6 +101,26 @@ TEST(PrepareProgram, UsageErrorsAndHelp) {
       {{"in.bmp", "in.bmp"}, 1, "is the input itself"},
       {{"in.bmp", "./in.bmp"}, 1, "is the input itself"},
       {{"missing.png"}, 2, "missing.png"},
+      {{"in.bmp", "--horizontal", "X"}, 1, "L, C or R"},
+      {{"in.bmp", "--vertical=l"}, 1, "T, C or B"},
+      {{"in.bmp", "out.png"}, 1, "the output out.png should end in .lgo"},
+      {{"in.bmp", "out.lgo.old"}, 1, ".vr0 to .vr3"},
+      {{"in.bmp", "out.vr4"}, 1, "in .bmp"},
+      {{"in.bmp", "out.vr0", "--full"}, 1, "--full cannot be used with the .vr0 to .vr3 dumps"},
+      {{"in.bmp", "OUT.VR3", "--full"}, 1, "--full cannot"},
+      // tarnwick's options, wherever they stand, and with nothing read or written.
+      {{"in.bmp", "/B1"},
+       1,
+       "Error: /B1 is an option of tarnwick; tarnwick-prepare takes --background 1 instead.\n"},
+      {{"missing.png", "out.lgo", "/b12"}, 1, "takes --background 12 instead"},
+      {{"/F", "in.bmp"}, 1, "/F is an option of tarnwick; tarnwick-prepare takes --full instead"},
+      {{"in.bmp", "out.lgo", "/m"},
+       1,
+       "takes an output name ending in .vr0 for the MAKELOGO dumps"},
+      {{"in.bmp", "/hl"}, 1, "takes --horizontal L instead"},
+      {{"in.bmp", "/Hz"}, 1, "takes --horizontal L, C or R instead"},
+      {{"in.bmp", "/VB"}, 1, "takes --vertical B instead"},
+      {{"in.bmp", "/v"}, 1, "takes --vertical T, C or B instead"},
   };
   for (const UsageCase& c : cases) {
     const ProgramResult r = runProgram(kPrepare, c.args, dir.path());
@@ -349,6 +369,112 @@ TEST(PrepareProgram, DamagedInputsWriteNothing) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(dir.entries(), want) << c.name;
   }
+}
+
+// A file named like one of tarnwick's options is given with its directory.
+TEST(PrepareProgram, AFileNamedLikeAConverterOptionCanStillBeWritten) {
+  TempDir dir;
+  ASSERT_TRUE(writeFile(dir.file("in.bmp"), makeBmp({})));
+  const ProgramResult r = runProgram(kPrepare, {"in.bmp", "./B1"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Wrote the boot logo ./B1 (1x1 picture on 400 lines).\n");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"B1", "in.bmp"}));
+}
+
+// Any one of the dumps' names is taken as the set, so each of the four must spare the input.
+TEST(PrepareProgram, NoDumpOfTheSetReplacesTheInput) {
+  TempDir dir;
+  const Bytes picture = makeBmp({});
+  ASSERT_TRUE(writeFile(dir.file("logo.vr2"), picture));
+  const ProgramResult r = runProgram(kPrepare, {"logo.vr2", "logo.vr0"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the output logo.vr2 is the input itself"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"logo.vr2"});
+  EXPECT_EQ(readFile(dir.file("logo.vr2")), picture);
+}
+
+// The logo and the dumps straight from a picture are the very files tarnwick makes of the
+// prepared picture with the matching options, which is the command printed for it.
+TEST(PrepareProgram, LogoAndDumpsAreWhatTarnwickMakesOfThePreparedPicture) {
+  struct Case {
+    std::string output;
+    std::vector<std::string> options;
+    std::vector<std::string> converterOptions;
+    std::string wrote;  // the report's line for the output
+  };
+  const Case cases[] = {
+      {"holiday.lgo", {}, {}, "Wrote the boot logo holiday.lgo (101x37 picture on 400 lines).\n"},
+      {"OS2LOGO",
+       {"--background", "1", "--horizontal", "l", "--vertical=B"},
+       {"/B1", "/HL", "/VB"},
+       "Wrote the boot logo OS2LOGO (101x37 picture on 400 lines).\n"},
+      {"Full.LGO",
+       {"--full", "--vertical", "t", "--horizontal", "R", "--background=15"},
+       {"/F", "/B15", "/HR", "/VT"},
+       "Wrote the boot logo Full.LGO (101x37 picture on 480 lines).\n"},
+      {"big.lgo",
+       {"--full", "--enlarge", "--dither", "none"},
+       {"/F"},
+       "Wrote the boot logo big.lgo (640x234 picture on 480 lines).\n"},
+      {"plane.vr2",
+       {"--background", "12", "--horizontal", "C", "--vertical", "b"},
+       {"/B12", "/HC", "/VB", "/M"},
+       "Wrote the MAKELOGO dumps plane.vr0 to plane.vr3 (101x37 picture on 400 lines).\n"},
+      {"PLANE.VR0",
+       {},
+       {"/M"},
+       "Wrote the MAKELOGO dumps PLANE.VR0 to PLANE.VR3 (101x37 picture on 400 lines).\n"},
+  };
+  BmpRecipe recipe = bmpRecipe(101, 37, 8);
+  recipe.indices = indexPattern(101, 37);
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file("in.bmp"), makeBmp(recipe)));
+    std::vector<std::string> args = {"in.bmp", c.output};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ProgramResult r = runProgram(kPrepare, args, dir.path());
+    ASSERT_EQ(r.status, 0) << c.output << ": " << r.err;
+    EXPECT_EQ(r.out, c.wrote);
+    EXPECT_EQ(r.err, "");
+
+    args[1] = "x.bmp";
+    r = runProgram(kPrepare, args, dir.path());
+    ASSERT_EQ(r.status, 0) << c.output << ": " << r.err;
+    std::vector<std::string> converterArgs = {"x.bmp"};
+    std::string command = "tarnwick x.bmp";
+    for (const std::string& option : c.converterOptions) {
+      converterArgs.push_back(option);
+      if (option != "/M") command += " " + option;
+    }
+    const std::string size = c.output == "big.lgo" ? "640x234" : "101x37";
+    EXPECT_EQ(r.out,
+              "Wrote x.bmp (" + size + ").\nMake the boot logo of it with: " + command + "\n");
+    r = runProgram(TARNWICK_BINARY, converterArgs, dir.path());
+    ASSERT_EQ(r.status, 0) << c.output << ": " << r.out;
+
+    const std::string stem = c.output.substr(0, c.output.find('.'));
+    if (c.output.find(".vr") == std::string::npos && c.output.find(".VR") == std::string::npos) {
+      EXPECT_EQ(readFile(dir.file(c.output)), readFile(dir.file("x.lgo"))) << c.output;
+    } else {
+      const std::string extension = c.output.substr(c.output.size() - 4, 3);
+      for (const char n : {'0', '1', '2', '3'}) {
+        const Bytes dump = readFile(dir.file(stem + extension + n));
+        EXPECT_FALSE(dump.empty()) << c.output << " " << n;
+        EXPECT_EQ(dump, readFile(dir.file(std::string("x.vr") + n))) << c.output << " " << n;
+      }
+    }
+  }
+}
+
+// The command after a prepared picture's name is one the shell gives back as that name.
+TEST(PrepareProgram, ThePrintedCommandQuotesAnAwkwardName) {
+  TempDir dir;
+  ASSERT_TRUE(writeFile(dir.file("in.bmp"), makeBmp({})));
+  const ProgramResult r = runProgram(kPrepare, {"in.bmp", "it's mine.bmp", "--full"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\nMake the boot logo of it with: tarnwick 'it'\\''s mine.bmp' /F\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(PrepareProgram, AnOutputThatCannotBeWrittenIsReported) {

@@ -12,6 +12,7 @@
 #include "platform/file_handle.h"
 #include "platform/output_files.h"
 #include "platform/platform_files.h"
+#include "program/converter_options.h"
 #include "program/out_of_memory.h"
 #include "program/output_name.h"
 #include "program/usage.h"
@@ -42,10 +43,11 @@ constexpr const char* kUsage =
     "\n"
     "Writes the screen that a boot logo shows as a 640x480 16-colour BMP picture.\n"
     "INPUT is a .lgo boot logo file, or one of the MAKELOGO dumps .vr0 to .vr3, in\n"
-    "which case all four dumps with the same base name are read. OUTPUT defaults to\n"
-    "the input's name without directory and extension, followed by -preview.bmp,\n"
-    "in the current directory; - writes it to standard output. An output that is\n"
-    "the same file as an input is refused.\n"
+    "which case all four dumps with the same base name are read. A boot logo is also\n"
+    "recognised by its content, under any other name, such as OS2LOGO copied from\n"
+    "the boot drive. OUTPUT defaults to the input's name without directory and\n"
+    "extension, followed by -preview.bmp, in the current directory; - writes it to\n"
+    "standard output. An output that is the same file as an input is refused.\n"
     "\n"
     "Exit statuses: 0 picture written, 1 usage error, 2 input cannot be opened or\n"
     "read, 3 picture cannot be written, 4 defective input, 5 out of memory.\n"
@@ -70,7 +72,7 @@ std::string systemReason() {
 
 // Reads a whole input file, but no more than one byte beyond kMaxInputBytes, so that an endless
 // stream cannot hold the program. Prints the failure and returns its status.
-int readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
+int readUpToLimit(const std::string& name, std::vector<std::uint8_t>& bytes) {
   errno = 0;
   const FilePointer file(std::fopen(name.c_str(), "rb"));
   if (!file) {
@@ -91,6 +93,12 @@ int readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
     std::fprintf(stderr, "Error reading %s: %s\n", name.c_str(), systemReason().c_str());
     return exit_status::kUnreadable;
   }
+  return exit_status::kOk;
+}
+
+// As readUpToLimit, and a file beyond the limit is a defect.
+int readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
+  if (const int status = readUpToLimit(name, bytes); status != exit_status::kOk) return status;
   if (bytes.size() > kMaxInputBytes) {
     std::fprintf(stderr,
                  "Error in %s: byte offset %s: the file is larger than any boot logo or plane "
@@ -106,12 +114,17 @@ int reportDefect(const std::string& name, const InputDefect& defect) {
   return exit_status::kDefective;
 }
 
-int loadBootLogo(const std::string& name, LogoPlanes& planes) {
-  std::vector<std::uint8_t> bytes;
-  if (const int status = readInputFile(name, bytes); status != exit_status::kOk) return status;
+int decodeBootLogo(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                   LogoPlanes& planes) {
   InputDefect defect;
   if (!readBootLogo(bytes.data(), bytes.size(), planes, defect)) return reportDefect(name, defect);
   return exit_status::kOk;
+}
+
+int loadBootLogo(const std::string& name, LogoPlanes& planes) {
+  std::vector<std::uint8_t> bytes;
+  if (const int status = readInputFile(name, bytes); status != exit_status::kOk) return status;
+  return decodeBootLogo(name, bytes, planes);
 }
 
 int loadDumps(const std::string& anyDump, LogoPlanes& planes) {
@@ -132,6 +145,17 @@ constexpr const char* kProgram = "tarnwick-preview";
 
 int usageError(const std::string& why) {
   return ::usageError(kProgram, why);
+}
+
+// A name that does not tell, such as OS2LOGO from the boot drive: a boot logo if its directory
+// says so, anything else a usage error as before.
+int loadByContent(const std::string& name, LogoPlanes& planes) {
+  std::vector<std::uint8_t> bytes;
+  if (const int status = readUpToLimit(name, bytes); status != exit_status::kOk) return status;
+  if (bytes.size() > kMaxInputBytes || !looksLikeBootLogo(bytes.data(), bytes.size())) {
+    return usageError(name + " is neither a .lgo file nor a .vr0 to .vr3 dump");
+  }
+  return decodeBootLogo(name, bytes, planes);
 }
 
 }  // namespace
@@ -169,15 +193,6 @@ PreviewInput previewInputKind(const std::string& name) {
   return PreviewInput::kUnknown;
 }
 
-std::array<std::string, 4> dumpSetNames(const std::string& dumpName) {
-  std::array<std::string, 4> names;
-  for (std::size_t n = 0; n < names.size(); ++n) {
-    names[n] = dumpName;
-    if (!names[n].empty()) names[n].back() = static_cast<char>('0' + n);
-  }
-  return names;
-}
-
 int loadPreviewInput(const std::string& input, LogoPlanes& planes) {
   switch (previewInputKind(input)) {
     case PreviewInput::kBootLogo:
@@ -187,21 +202,20 @@ int loadPreviewInput(const std::string& input, LogoPlanes& planes) {
     case PreviewInput::kUnknown:
       break;
   }
-  return usageError(input + " is neither a .lgo file nor a .vr0 to .vr3 dump");
+  return loadByContent(input, planes);
 }
 
 std::vector<std::string> previewInputNames(const std::string& input) {
   switch (previewInputKind(input)) {
     case PreviewInput::kBootLogo:
-      return {input};
+    case PreviewInput::kUnknown:
+      break;
     case PreviewInput::kDumps: {
       const std::array<std::string, 4> names = dumpSetNames(input);
       return {names.begin(), names.end()};
     }
-    case PreviewInput::kUnknown:
-      break;
   }
-  return {};
+  return {input};
 }
 
 const char* previewUsageText() {
@@ -229,6 +243,9 @@ int runPreviewSteps(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument.size() > 1 && argument[0] == '-') return usageError("unknown option " + argument);
+    if (refuseConverterOption(CompanionProgram::kPreview, argument)) {
+      return exit_status::kUsageError;
+    }
   }
   if (argc > 3) return usageError("too many arguments");
 

@@ -10,6 +10,7 @@
 
 #include "logo/logo_planes.h"
 #include "program/exit_status.h"
+#include "program/output_name.h"
 
 // No boot logo or dump comes near this; a larger file is refused unread.
 constexpr std::size_t kMaxInputBytes = std::size_t{1} << 20;
@@ -22,16 +23,13 @@ enum class PreviewInput { kBootLogo, kDumps, kUnknown };
 // By the extension, in any letter case: ".lgo", or ".vr0" to ".vr3".
 PreviewInput previewInputKind(const std::string& name);
 
-// The four dumps of the set that `dumpName` belongs to: its name with the last character of the
-// extension made 0 to 3.
-std::array<std::string, 4> dumpSetNames(const std::string& dumpName);
-
 // Reads the logo or the dump set named `input` into `planes`. Returns exit_status::kOk, or prints
-// one line on standard error and returns exit_status::kUnreadable or exit_status::kDefective.
+// one line on standard error and returns exit_status::kUnreadable, exit_status::kDefective or, for
+// a file of another name that is no boot logo, exit_status::kUsageError.
 int loadPreviewInput(const std::string& input, LogoPlanes& planes);
 
-// The files the run reads for `input`: the logo, or the four dumps of its set; none for a name
-// of another kind.
+// The files the run reads for `input`: the logo (or a file that may be one, by its content), or
+// the four dumps of its set.
 std::vector<std::string> previewInputNames(const std::string& input);
 
 // The whole program on the process arguments; returns the exit status.

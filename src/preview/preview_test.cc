@@ -124,11 +124,6 @@ TEST(PreviewNamesTest, InputKinds) {
   for (const auto& c : cases) EXPECT_EQ(previewInputKind(c.name), c.kind) << c.name;
 }
 
-TEST(PreviewNamesTest, DumpSetKeepsTheLetterCase) {
-  EXPECT_EQ(dumpSetNames("x/Logo.VR2"),
-            (std::array<std::string, 4>{"x/Logo.VR0", "x/Logo.VR1", "x/Logo.VR2", "x/Logo.VR3"}));
-}
-
 // In-process runs of the program, with every file in a temporary directory.
 class RunPreviewTest : public testing::Test {
  protected:
@@ -197,6 +192,11 @@ TEST_F(RunPreviewTest, VersionOnRequest) {
 
 TEST_F(RunPreviewTest, UsageErrors) {
   writeLogo("logo.lgo");
+  // Neither is a boot logo by its content, nor a file any larger than the largest one can be.
+  ASSERT_TRUE(writeFile(dir.file("logo.bmp"), renderPreview(*planes)));
+  ASSERT_TRUE(writeFile(dir.file("logo"), Bytes(40, 0)));
+  ASSERT_TRUE(writeFile(dir.file("huge"), Bytes(kMaxInputBytes + 1, 0)));
+  const std::vector<std::string> before = dir.entries();
   const std::string logo = dir.file("logo.lgo");
   const struct {
     std::vector<std::string> args;
@@ -205,6 +205,7 @@ TEST_F(RunPreviewTest, UsageErrors) {
       {{dir.file("logo.bmp")},
        dir.file("logo.bmp") + " is neither a .lgo file nor a .vr0 to .vr3 dump"},
       {{dir.file("logo")}, dir.file("logo") + " is neither a .lgo file nor a .vr0 to .vr3 dump"},
+      {{dir.file("huge")}, dir.file("huge") + " is neither a .lgo file nor a .vr0 to .vr3 dump"},
       {{logo, dir.file("out.bmp"), "extra"}, "too many arguments"},
       {{"-x", logo}, "unknown option -x"},
       {{logo, "--verbose"}, "unknown option --verbose"},
@@ -214,6 +215,30 @@ TEST_F(RunPreviewTest, UsageErrors) {
     EXPECT_EQ(r.status, exit_status::kUsageError);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: " + c.message + "; tarnwick-preview --help tells the usage.\n");
+    EXPECT_EQ(dir.entries(), before);
+  }
+}
+
+// tarnwick's options are refused wherever they stand, before anything is read or written.
+TEST_F(RunPreviewTest, ConverterOptionsAreRefused) {
+  writeLogo("logo.lgo");
+  const std::string logo = dir.file("logo.lgo");
+  const struct {
+    std::vector<std::string> args;
+    std::string option;
+  } cases[] = {
+      {{logo, "/B1"}, "/B1"},
+      {{"/f", logo}, "/f"},
+      {{logo, dir.file("out.bmp"), "/VB"}, "/VB"},
+      {{"missing.lgo", "/m"}, "/m"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, exit_status::kUsageError);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: " + c.option +
+                         " is an option of tarnwick; tarnwick-preview takes no such options, it "
+                         "shows a logo as it was made.\n");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"logo.lgo"});
   }
 }
@@ -378,8 +403,10 @@ TEST_F(PreviewProgramTest, UsageAndStatuses) {
                        std::make_error_code(std::errc::no_such_file_or_directory).message() + "\n");
   EXPECT_TRUE(dir.entries().empty());
 
+  ASSERT_TRUE(writeFile(dir.file("logo.png"), {0x89, 'P', 'N', 'G'}));
   r = runBinary({"logo.png"});
   EXPECT_EQ(r.status, exit_status::kUsageError);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"logo.png"});
 }
 
 TEST_F(PreviewProgramTest, DefaultNameLandsInTheCurrentDirectory) {
@@ -390,6 +417,38 @@ TEST_F(PreviewProgramTest, DefaultNameLandsInTheCurrentDirectory) {
   EXPECT_EQ(r.out, "Wrote logo-preview.bmp.\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(readFile(dir.file("logo-preview.bmp")), renderPreview(*planes));
+}
+
+// The logo as it lies on the boot drive, under the name the system gives it, or a copy kept.
+TEST_F(PreviewProgramTest, ALogoIsKnownByItsContentUnderAnyName) {
+  for (const char* name : {"OS2LOGO", "OS2LOGO.OLD"}) {
+    TempDir here;
+    ASSERT_TRUE(writeFile(here.file(name), encodeBootLogo(*planes)));
+    const ProgramResult r = runProgram(TARNWICK_PREVIEW_BINARY, {name}, here.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Wrote OS2LOGO-preview.bmp.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(here.file("OS2LOGO-preview.bmp")), renderPreview(*planes)) << name;
+  }
+
+  // Known as a logo, it is checked as one.
+  Bytes logo = encodeBootLogo(*planes);
+  logo[loadU32(logo, 24)] = 0x02;  // plane 3 starts with a copy from before its start
+  ASSERT_TRUE(writeFile(dir.file("OS2LOGO"), logo));
+  ProgramResult r = runBinary({"OS2LOGO", "out.bmp"});
+  EXPECT_EQ(r.status, exit_status::kDefective);
+  EXPECT_EQ(r.err.rfind("Error in OS2LOGO: plane 3, byte offset ", 0), 0u) << r.err;
+
+  // Replacing it would lose the very logo the picture shows.
+  r = runBinary({"OS2LOGO", "./OS2LOGO"});
+  EXPECT_EQ(r.status, exit_status::kUsageError);
+  EXPECT_EQ(readFile(dir.file("OS2LOGO")), logo);
+
+  r = runBinary({"NOLOGO"});
+  EXPECT_EQ(r.status, exit_status::kUnreadable);
+  EXPECT_EQ(r.err, "Error opening NOLOGO: " +
+                       std::make_error_code(std::errc::no_such_file_or_directory).message() + "\n");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"OS2LOGO"});
 }
 
 TEST_F(PreviewProgramTest, DefectLeavesNoPicture) {

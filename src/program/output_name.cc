@@ -20,3 +20,12 @@ std::string defaultOutputName(const std::string& input, const char* suffix, Lead
   if (dot != std::string::npos && !keepWhole) base.erase(dot);
   return base + suffix;
 }
+
+std::array<std::string, 4> dumpSetNames(const std::string& dumpName) {
+  std::array<std::string, 4> names;
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    names[n] = dumpName;
+    if (!names[n].empty()) names[n].back() = static_cast<char>('0' + n);
+  }
+  return names;
+}

@@ -31,4 +31,9 @@ TEST(DefaultOutputName, InTheCurrentDirectoryWithoutExtension) {
   }
 }
 
+TEST(DumpSetNames, KeepTheLetterCase) {
+  EXPECT_EQ(dumpSetNames("x/Logo.VR2"),
+            (std::array<std::string, 4>{"x/Logo.VR0", "x/Logo.VR1", "x/Logo.VR2", "x/Logo.VR3"}));
+}
+
 }  // namespace

@@ -106,3 +106,16 @@ bool readBootLogo(const std::uint8_t* data, std::size_t size, LogoPlanes& planes
   markReadBack(planes);
   return true;
 }
+
+bool looksLikeBootLogo(const std::uint8_t* data, std::size_t size) {
+  if (size < kDirectoryBytes) return false;
+  std::uint64_t expected = kDirectoryBytes;
+  for (std::size_t n = 0; n < kPlanes; ++n) {
+    const std::size_t entry = kDirectoryEntryBytes * n;
+    const std::uint32_t length = loadU32(data + entry + 4);
+    // Even an empty plane has its end marker.
+    if (loadU32(data + entry) != expected || length < 2) return false;
+    expected += length;
+  }
+  return expected == size;
+}

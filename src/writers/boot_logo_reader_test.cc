@@ -187,4 +187,37 @@ TEST(ReadBootLogoTest, GoodFileOfTheDefectTableIsGood) {
   }
 }
 
+// Only the directory is looked at: how the files of other kinds and the damaged logos fall.
+TEST(LooksLikeBootLogoTest, TheDirectoryChainsToTheEndOfTheFile) {
+  const Bytes logo = encodeBootLogo(*std::make_unique<LogoPlanes>());
+  auto with = [&](std::size_t at, std::uint32_t value) {
+    Bytes file = logo;
+    storeU32(file, at, value);
+    return file;
+  };
+  Bytes longer = logo;
+  longer.push_back(0);
+  Bytes badPlanes = logo;
+  badPlanes[40] = 0xFF;
+  const struct {
+    const char* name;
+    Bytes file;
+    bool logo;
+  } cases[] = {
+      {"our logo", logo, true},
+      {"bad packets behind a good directory", badPlanes, true},
+      {"empty", {}, false},
+      {"directory only", Bytes(logo.begin(), logo.begin() + 32), false},
+      {"cut short", Bytes(logo.begin(), logo.end() - 1), false},
+      {"a byte more", longer, false},
+      {"first offset 0", with(0, 0), false},
+      {"plane 2 moved", with(16, loadU32(logo, 16) + 1), false},
+      {"plane 1 empty", with(12, 0), false},
+      {"a picture", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(looksLikeBootLogo(c.file.data(), c.file.size()), c.logo) << c.name;
+  }
+}
+
 }  // namespace

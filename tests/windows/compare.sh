@@ -565,6 +565,10 @@ check "sample picture" --program tarnwick-prepare --setup "$cp_sample_bmp" -- sa
 check "sample picture, nearest colours, full screen" --program tarnwick-prepare \
   --setup "$cp_sample_bmp" -- sample.bmp near.bmp --dither none --full --enlarge --background 9
 check "16-colour picture" --program tarnwick-prepare --setup 'cp "$in/core.bmp" .' -- core.bmp
+check "picture to boot logo" --program tarnwick-prepare --setup "$cp_sample_bmp" \
+  -- sample.bmp OS2LOGO --background 1 --horizontal l --vertical B
+check "picture to dumps" --program tarnwick-prepare --setup "$cp_sample_bmp" -- sample.bmp s.VR2
+check "tarnwick's option" --program tarnwick-prepare --setup "$cp_sample_bmp" -- sample.bmp /F
 check "output is the input" --program tarnwick-prepare --setup "$cp_sample_bmp" \
   -- sample.bmp ./sample.bmp
 check "missing picture" --program tarnwick-prepare -- nosuch.bmp
