@@ -23,7 +23,8 @@ constexpr const char* kUsage =
     "into a boot logo exactly: the picture is fitted to the screen (640x400, or\n"
     "640x480 with --full), keeping its shape, and its colours are reduced to the 16\n"
     "boot-screen colours. OUTPUT defaults to the input's name without directory and\n"
-    "extension, followed by -prepared.bmp, in the current directory.\n"
+    "extension, followed by -prepared.bmp, in the current directory. An INPUT of -\n"
+    "reads standard input (stdin-prepared.bmp), an OUTPUT of - writes standard output.\n"
     "\n"
     "Options:\n"
     "  --background N  colour 0 to 15 behind transparent parts (tarnwick's /B), default 0\n"
@@ -111,6 +112,19 @@ int parseArguments(int argc, const char* const* argv, Arguments& args) {
   return exit_status::kOk;
 }
 
+// "-": standard input as the input, standard output as the output.
+constexpr const char* kStandardOutputName = "-";
+
+bool streamName(const std::string& name) {
+  return name == kStandardInputName;
+}
+
+// Standard input has no name to follow: its picture is named as if the file were "stdin".
+std::string defaultOutput(const std::string& input) {
+  return defaultOutputName(streamName(input) ? "stdin" : input, "-prepared.bmp",
+                           LeadingDot::kHiddenName);
+}
+
 int failed(const std::string& name, const std::string& why, PictureFailure failure) {
   if (failure == PictureFailure::kUnreadable) {
     std::fprintf(stderr, "Error: %s: %s\n", name.c_str(), why.c_str());
@@ -127,7 +141,8 @@ int prepare(const std::string& input, const std::string& output, const PrepareOp
   PictureFailure failure = PictureFailure::kDamaged;
   const std::unique_ptr<PictureSource> source =
       openPicture(input, screen.width, screen.height, error, failure);
-  if (!source) return failed(input, error, failure);
+  const std::string shownInput = input == kStandardInputName ? "standard input" : input;
+  if (!source) return failed(shownInput, error, failure);
 
   // The decoder's thread fits the rows too, and the colour reduction takes each fitted row as it
   // comes, so that the two halves of the work overlap.
@@ -136,7 +151,10 @@ int prepare(const std::string& input, const std::string& output, const PrepareOp
   RowReadAhead rows(*fitted);
   std::vector<std::uint8_t> bitmap;
   if (!pipeline.reduce(rows, size, bitmap)) {
-    return failed(input, source->error(), source->failure());
+    return failed(shownInput, source->error(), source->failure());
+  }
+  if (output == kStandardOutputName) {
+    return writeToStandardOutput(bitmap) ? exit_status::kOk : exit_status::kWriteFailed;
   }
   if (!writeOutputFiles({{output, bitmap}})) return exit_status::kWriteFailed;
   std::printf("Wrote %s (%ux%u).\n", output.c_str(), static_cast<unsigned>(size.width),
@@ -161,10 +179,9 @@ int runPrepare(int argc, const char* const* argv) {
   if (args.names.empty()) return usageError("no input picture given");
   if (args.names.size() > 2) return usageError("too many arguments");
   const std::string& input = args.names[0];
-  const std::string output =
-      args.names.size() == 2 ? args.names[1]
-                             : defaultOutputName(input, "-prepared.bmp", LeadingDot::kHiddenName);
-  if (output == input || sameFile(input.c_str(), output.c_str())) {
+  const std::string output = args.names.size() == 2 ? args.names[1] : defaultOutput(input);
+  const bool stream = streamName(input) || streamName(output);
+  if (!stream && (output == input || sameFile(input.c_str(), output.c_str()))) {
     return usageError("the output " + output + " is the input itself");
   }
   const OutOfMemoryReport outOfMemory;
