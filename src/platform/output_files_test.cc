@@ -299,6 +299,45 @@ TEST(WriteOutputFilesTest, LinksOthersPlantedInSharedDirectoriesAreNotFollowed) 
   }
 }
 
+// As a user meets it: each program, run as root in a /tmp of its own, finds its output name
+// taken by another user's link to a file of root's.
+TEST(WriteOutputFilesTest, NoProgramFollowsAPlantedLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's link";
+  TempDir dir;
+  const std::string shared = dir.file("tmp");
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string victim = dir.file("victim");
+  ASSERT_TRUE(writeFile(victim, {'v'}));
+  ASSERT_TRUE(writeFile(shared + "/pic.bmp", makeBmp({})));
+  ASSERT_TRUE(writeFile(shared + "/logo.bmp", makeBmp({})));
+  ASSERT_EQ(runProgram(TARNWICK_BINARY, {"logo.bmp"}, shared).status, 0);
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const Case cases[] = {
+      {TARNWICK_BINARY, {"pic.bmp"}, "pic.lgo"},
+      {TARNWICK_PREVIEW_BINARY, {"logo.lgo"}, "logo-preview.bmp"},
+      {TARNWICK_PREPARE_BINARY, {"pic.bmp"}, "pic-prepared.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string link = shared + "/" + c.output;
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 0), 0);
+    const ProgramResult r = runProgram(c.program, c.args, shared);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+              "Error writing output file " + c.output +
+                  ": another user's symbolic link in a shared directory (such as /tmp) is not "
+                  "followed\n");
+    EXPECT_EQ(readFile(victim), Bytes{'v'});
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  }
+}
+
 TEST(WriteOutputFilesTest, LinksAreFollowedAndPermissionBitsKept) {
   TempDir dir;
   ASSERT_TRUE(writeFile(dir.file("real"), {1}));
