@@ -214,7 +214,7 @@ class FedPipe {
     int ends[2];
     EXPECT_EQ(pipe(ends), 0);
     read_ = ends[0];
-    feeder_ = std::thread([this, bytes, endless, in = ends[1]] {
+    feeder_ = std::thread([bytes, endless, in = ends[1]] {
       write(in, bytes);
       if (endless) {
         const Bytes zeros(1 << 16, 0);
