@@ -533,9 +533,10 @@ std::error_code DirectoryLock::acquire(const std::string& name) {
   release();
   for (;;) {
     errno = 0;
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // The lock is a plain file of its own: a link by that name is someone else's doing.
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     // Another user's lock file may not be ours to write; reading is enough to lock it locally.
-    if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return lastSystemError();
     int locked;
     do {
