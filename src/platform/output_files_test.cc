@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/file_fault_injection.h"
+#include "platform/file_handle.h"
 #include "platform/platform_files.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
@@ -216,9 +217,16 @@ TEST(WriteOutputFilesTest, ASignalAtAnyStepUndoesTheCommit) {
   }
 }
 
-// SIGKILL cannot be caught: whatever the run has written must not have a name yet. Where the
-// system has no unnamed files the test shows nothing and passes.
+// SIGKILL cannot be caught: whatever the run has written must not have a name yet, where the
+// system offers files without one.
 TEST(WriteOutputFilesTest, AKilledRunLeavesNothingBeforeTheFilesAreNamed) {
+  {
+    const TempDir probe;
+    bool unsupported = false;
+    const FilePointer file(openUnnamedFile(probe.path(), unsupported));
+    if (unsupported) GTEST_SKIP() << "no unnamed files here";
+    ASSERT_TRUE(file) << lastSystemError().message();
+  }
   for (const FileStep step : {FileStep::kCreate, FileStep::kWrite}) {
     for (int nth = 1;; ++nth) {
       SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth));

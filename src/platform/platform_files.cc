@@ -436,9 +436,9 @@ void copyPermissions(const char* from, std::FILE* to) {
 
 std::FILE* openUnnamedFile(const std::string& directory, bool& unsupported) {
   unsupported = false;
+#ifdef O_TMPFILE
   const Fault fault = faultAt(FileStep::kCreate);
   if (fault == Fault::kFail) return nullptr;
-#ifdef O_TMPFILE
   errno = 0;
   const int fd =
       ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -463,9 +463,9 @@ std::FILE* openUnnamedFile(const std::string& directory, bool& unsupported) {
 }
 
 std::error_code nameUnnamedFile(std::FILE* file, const char* name) {
+#ifdef O_TMPFILE
   const Fault fault = faultAt(FileStep::kLink);
   if (fault == Fault::kFail) return lastSystemError();
-#ifdef O_TMPFILE
   errno = 0;
   if (std::fflush(file) != 0) return lastSystemError();
   const int fd = ::fileno(file);
