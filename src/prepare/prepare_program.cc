@@ -112,11 +112,11 @@ int parseArguments(int argc, const char* const* argv, Arguments& args) {
   return exit_status::kOk;
 }
 
-// "-": standard input as the input, standard output as the output.
 constexpr const char* kStandardOutputName = "-";
 
+// "-" names standard input as the input and standard output as the output: no file to compare.
 bool streamName(const std::string& name) {
-  return name == kStandardInputName;
+  return name == kStandardInputName || name == kStandardOutputName;
 }
 
 // Standard input has no name to follow: its picture is named as if the file were "stdin".
@@ -141,7 +141,7 @@ int prepare(const std::string& input, const std::string& output, const PrepareOp
   PictureFailure failure = PictureFailure::kDamaged;
   const std::unique_ptr<PictureSource> source =
       openPicture(input, screen.width, screen.height, error, failure);
-  const std::string shownInput = input == kStandardInputName ? "standard input" : input;
+  const std::string shownInput = streamName(input) ? "standard input" : input;
   if (!source) return failed(shownInput, error, failure);
 
   // The decoder's thread fits the rows too, and the colour reduction takes each fitted row as it
