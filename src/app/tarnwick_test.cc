@@ -339,6 +339,22 @@ pid_t startProgram(const std::string& program, const std::vector<std::string>& a
   _exit(127);
 }
 
+// How many files in `dir` process `pid` holds open that have no name there, as far as /proc
+// tells: 0 without it.
+std::size_t filesWithoutNames(pid_t pid, const std::string& dir) {
+  std::size_t count = 0;
+  std::error_code error;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.rfind(dir + "/", 0) == 0 && target.size() > 10 &&
+        target.compare(target.size() - 10, 10, " (deleted)") == 0) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 // A FIFO among the dumps holds the run on its open, after the other three temporaries are
 // written, until a signal ends it: the temporaries go, the older dumps stay as they were, and the
 // process ends by the signal.
@@ -354,11 +370,13 @@ TEST(Tarnwick, SignalMidWriteLeavesNoTemporaries) {
     const std::vector<std::string> before = dir.entries();
     const pid_t child = startProgram(TARNWICK_BINARY, {"logo", "/M"}, dir.path());
     ASSERT_GT(child, 0);
-    // Waits for the three temporaries: the run is then blocked opening the FIFO.
-    for (int wait = 0; wait < 1000 && dir.entries().size() < before.size() + 3; ++wait) {
-      usleep(5000);
-    }
-    EXPECT_EQ(dir.entries().size(), before.size() + 3);
+    // Waits for the three temporaries, named or (on Linux) not yet: the run is then blocked
+    // opening the FIFO.
+    const auto temporaries = [&] {
+      return dir.entries().size() - before.size() + filesWithoutNames(child, dir.path());
+    };
+    for (int wait = 0; wait < 1000 && temporaries() < 3; ++wait) usleep(5000);
+    EXPECT_EQ(temporaries(), 3u);
     kill(child, signal);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

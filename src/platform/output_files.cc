@@ -39,9 +39,12 @@ std::string temporaryName(const std::string& finalName) {
          std::to_string(nextTemporaryNumber() % 1000000000000ull) + ".tmp";
 }
 
-void report(const std::string& name, const std::error_code& error) {
-  std::fprintf(stderr, "Error writing output file %s: %s\n", name.c_str(), error.message().c_str());
+void report(const std::string& name, const std::string& reason) {
+  std::fprintf(stderr, "Error writing output file %s: %s\n", name.c_str(), reason.c_str());
 }
+
+constexpr const char* kPlantedLink =
+    "another user's symbolic link in a shared directory (such as /tmp) is not followed";
 
 bool exists(const std::string& name) {
   std::error_code ignored;
@@ -66,17 +69,20 @@ TargetKind targetKind(const std::string& target) {
 }
 
 // The file that opening `name` for writing would reach: symbolic links at its end followed, so
-// that the link stays and its target is replaced, even a target that does not exist yet.
-// The name stays as given unless it is a link: on Windows a path's narrow string is not always
-// the narrow name it was made from.
-std::error_code resolveTarget(const std::string& name, std::string& target) {
+// that the link stays and its target is replaced, even a target that does not exist yet; but
+// only links the system itself would follow. The name stays as given unless it is a link: on
+// Windows a path's narrow string is not always the narrow name it was made from.
+std::string resolveTarget(const std::string& name, std::string& target) {
   target = name;
   for (int links = 0;; ++links) {
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(target, error))) return {};
-    if (links == kMaxLinks) return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    if (links == kMaxLinks) {
+      return std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
+    }
+    if (!linkFollowable(target.c_str())) return kPlantedLink;
     const fs::path next = fs::read_symlink(target, error);
-    if (error) return error;
+    if (error) return error.message();
     target = (next.is_absolute() ? next : fs::path(target).parent_path() / next).string();
   }
 }
@@ -124,25 +130,27 @@ class Commit {
     for (std::size_t k = 0; k < files_.size(); ++k) {
       if (kinds_[k] == TargetKind::kOther && !writeDirectly(k)) return false;
     }
-    if (!putInPlace()) return false;
+    if (!nameTemporaries() || !putInPlace()) return false;
     finish();
     return true;
   }
 
  private:
-  bool fail(std::size_t k, const std::error_code& error) {
-    report(files_[k].name, error);
+  bool fail(std::size_t k, const std::string& reason) {
+    report(files_[k].name, reason);
     return false;
   }
+  bool fail(std::size_t k, const std::error_code& error) { return fail(k, error.message()); }
 
   // Everything that can be found wrong before a file is touched.
   bool examineTargets() {
     state_.outputs.resize(files_.size());
     kinds_.resize(files_.size());
+    unnamed_.resize(files_.size());
     for (std::size_t k = 0; k < files_.size(); ++k) {
       PendingOutput& output = state_.outputs[k];
-      if (const std::error_code error = resolveTarget(files_[k].name, output.target)) {
-        return fail(k, error);
+      if (const std::string why = resolveTarget(files_[k].name, output.target); !why.empty()) {
+        return fail(k, why);
       }
       kinds_[k] = targetKind(output.target);
       // A rename cannot put a file over a directory; finding that first keeps the set whole.
@@ -158,9 +166,15 @@ class Commit {
     return true;
   }
 
-  // Leaves a complete temporary, or nothing at all.
+  // Leaves a complete temporary, unnamed where the system allows, or nothing at all.
   bool writeTemporary(std::size_t k) {
     const InterruptHold hold;
+    const Written unnamed = writeUnnamed(k);
+    if (unnamed != Written::kNotHere) return unnamed == Written::kDone;
+    return writeNamed(k);
+  }
+
+  bool writeNamed(std::size_t k) {
     PendingOutput& output = state_.outputs[k];
     std::error_code error;
     std::FILE* file = createTemporary(output.target, output.temporary, error);
@@ -170,6 +184,63 @@ class Commit {
       copyPermissions(output.target.c_str(), output.temporary.c_str());
     }
     if ((error = writeAndClose(file, files_[k].bytes))) return fail(k, error);
+    return true;
+  }
+
+  enum class Written { kDone, kFailed, kNotHere };
+
+  // The files get names only once all of them are complete, so that a run killed meanwhile
+  // (which no handler sees) leaves nothing behind. kNotHere where the system offers no unnamed
+  // files.
+  Written writeUnnamed(std::size_t k) {
+    const PendingOutput& output = state_.outputs[k];
+    bool unsupported = false;
+    errno = 0;
+    std::FILE* file = openUnnamedFile(directoryPrefix(output.target), unsupported);
+    if (file == nullptr) {
+      if (unsupported) return Written::kNotHere;
+      fail(k, lastSystemError());
+      return Written::kFailed;
+    }
+    if (kinds_[k] == TargetKind::kRegular) copyPermissions(output.target.c_str(), file);
+    std::error_code error = writeToFile(file, files_[k].bytes.data(), files_[k].bytes.size());
+    errno = 0;
+    // A full disk shows now, not when the file is named.
+    if (!error && std::fflush(file) != 0) error = lastSystemError();
+    if (error) {
+      closeFile(file);
+      fail(k, error);
+      return Written::kFailed;
+    }
+    unnamed_[k].reset(file);
+    return Written::kDone;
+  }
+
+  // Names the unnamed temporaries; one that cannot be named is written again the named way.
+  bool nameTemporaries() {
+    for (std::size_t k = 0; k < files_.size(); ++k) {
+      if (!unnamed_[k]) continue;
+      const InterruptHold hold;
+      PendingOutput& output = state_.outputs[k];
+      std::FILE* file = unnamed_[k].get();
+      std::error_code error;
+      for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string candidate = temporaryName(output.target);
+        error = nameUnnamedFile(file, candidate.c_str());
+        if (!error) {
+          output.temporary = std::move(candidate);
+          output.stage = PendingOutput::kWritten;
+          break;
+        }
+        if (!nameTaken(error, candidate)) break;
+      }
+      if (output.stage != PendingOutput::kWritten) {
+        unnamed_[k].reset();
+        if (!writeNamed(k)) return false;
+        continue;
+      }
+      if ((error = closeFile(unnamed_[k].release()))) return fail(k, error);
+    }
     return true;
   }
 
@@ -279,6 +350,7 @@ class Commit {
 
   const std::vector<OutputFile>& files_;
   std::vector<TargetKind> kinds_;
+  std::vector<FilePointer> unnamed_;  // complete, not named yet: they vanish with the process
   CommitState state_;
   std::optional<InterruptCleanup> interrupts_;
   DirectoryLock lock_;

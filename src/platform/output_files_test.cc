@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/file_fault_injection.h"
+#include "platform/file_handle.h"
 #include "platform/platform_files.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
@@ -212,6 +214,135 @@ TEST(WriteOutputFilesTest, ASignalAtAnyStepUndoesTheCommit) {
         if (HasFailure()) return;
       }
     }
+  }
+}
+
+// SIGKILL cannot be caught: whatever the run has written must not have a name yet, where the
+// system offers files without one.
+TEST(WriteOutputFilesTest, AKilledRunLeavesNothingBeforeTheFilesAreNamed) {
+  {
+    const TempDir probe;
+    bool unsupported = false;
+    const FilePointer file(openUnnamedFile(probe.path(), unsupported));
+    if (unsupported) GTEST_SKIP() << "no unnamed files here";
+    ASSERT_TRUE(file) << lastSystemError().message();
+  }
+  for (const FileStep step : {FileStep::kCreate, FileStep::kWrite}) {
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth));
+      const OutputSet set;
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        injectFileFaults({{step, nth, 0, SIGKILL}});
+        const bool written = writeOutputFiles(set.files());
+        _exit(fileFaultPending() && written ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        set.expectOnlyOldOrNew(true);
+        break;
+      }
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), SIGKILL);
+      set.expectOnlyOldOrNew(false);
+    }
+  }
+}
+
+// A link another user made in a sticky directory anyone may write is followed only where the
+// system would follow it. Needs root, to give a link away.
+TEST(WriteOutputFilesTest, LinksOthersPlantedInSharedDirectoriesAreNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's link";
+  constexpr uid_t kOther = 65534;
+  struct Case {
+    const char* what;
+    mode_t directoryMode;
+    uid_t directoryOwner;
+    uid_t linkOwner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's link in /tmp's kind of directory", 01777, 0, kOther, false},
+      {"our own link there", 01777, 0, 0, true},
+      {"the directory owner's link there", 01777, kOther, kOther, true},
+      {"another user's link where only its owner may write", 01755, 0, kOther, true},
+      {"another user's link in a directory that is not sticky", 0777, 0, kOther, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string shared = dir.file("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.directoryOwner, 0), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.directoryMode), 0);
+    ASSERT_TRUE(writeFile(dir.file("victim"), {1, 2}));
+    const std::string link = shared + "/out.lgo";
+    fs::create_symlink(dir.file("victim"), link);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, 0), 0);
+    // Our own link to the planted one: every link on the way counts.
+    const std::string chain = shared + "/chain.lgo";
+    fs::create_symlink("out.lgo", chain);
+    for (const std::string& name : {link, chain}) {
+      testing::internal::CaptureStderr();
+      const bool written = writeOutputFiles({{name, {9}}});
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(written, c.followed) << name;
+      EXPECT_EQ(readFile(dir.file("victim")), c.followed ? Bytes{9} : (Bytes{1, 2})) << name;
+      if (!c.followed) {
+        EXPECT_EQ(err, "Error writing output file " + name +
+                           ": another user's symbolic link in a shared directory (such as /tmp) "
+                           "is not followed\n");
+      }
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(shared)) {
+      left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"chain.lgo", "out.lgo"}));
+  }
+}
+
+// As a user meets it: each program, run as root in a /tmp of its own, finds its output name
+// taken by another user's link to a file of root's.
+TEST(WriteOutputFilesTest, NoProgramFollowsAPlantedLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's link";
+  TempDir dir;
+  const std::string shared = dir.file("tmp");
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string victim = dir.file("victim");
+  ASSERT_TRUE(writeFile(victim, {'v'}));
+  ASSERT_TRUE(writeFile(shared + "/pic.bmp", makeBmp({})));
+  ASSERT_TRUE(writeFile(shared + "/logo.bmp", makeBmp({})));
+  ASSERT_EQ(runProgram(TARNWICK_BINARY, {"logo.bmp"}, shared).status, 0);
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const Case cases[] = {
+      {TARNWICK_BINARY, {"pic.bmp"}, "pic.lgo"},
+      {TARNWICK_PREVIEW_BINARY, {"logo.lgo"}, "logo-preview.bmp"},
+      {TARNWICK_PREPARE_BINARY, {"pic.bmp"}, "pic-prepared.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string link = shared + "/" + c.output;
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 0), 0);
+    const ProgramResult r = runProgram(c.program, c.args, shared);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+              "Error writing output file " + c.output +
+                  ": another user's symbolic link in a shared directory (such as /tmp) is not "
+                  "followed\n");
+    EXPECT_EQ(readFile(victim), Bytes{'v'});
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
   }
 }
 

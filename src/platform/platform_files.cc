@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <string>
 
 #include "platform/file_faults.h"
 #include "platform/file_handle.h"
@@ -201,6 +202,33 @@ void copyPermissions(const char*, const char*) {
   // A read-only file is refused before this; nothing else carries over.
 }
 
+void copyPermissions(const char*, std::FILE*) {}
+
+std::FILE* openUnnamedFile(const std::string&, bool& unsupported) {
+  unsupported = true;
+  errno = ENOTSUP;
+  return nullptr;
+}
+
+std::error_code nameUnnamedFile(std::FILE*, const char*) {
+  return std::make_error_code(std::errc::operation_not_supported);
+}
+
+bool linkFollowable(const char*) {
+  // Creating a symbolic link takes a privilege here; nobody plants one in a shared folder.
+  return true;
+}
+
+bool isRegularFile(std::FILE* file) {
+  struct _stat64 status {};
+  return _fstat64(_fileno(file), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+std::FILE* binaryStandardInput() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  return stdin;
+}
+
 std::error_code writeStandardOutput(const std::vector<std::uint8_t>& bytes) {
   if (faultAt(FileStep::kWrite) == Fault::kFail) return lastSystemError();
   std::fflush(stdout);
@@ -397,6 +425,92 @@ void copyPermissions(const char* from, const char* to) {
   ::chmod(to, old.st_mode & 0777);
 }
 
+void copyPermissions(const char* from, std::FILE* to) {
+  struct stat old {};
+  if (::stat(from, &old) != 0) return;
+  const int fd = ::fileno(to);
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+  }
+  ::fchmod(fd, old.st_mode & 0777);
+}
+
+std::FILE* openUnnamedFile(const std::string& directory, bool& unsupported) {
+  unsupported = false;
+#ifdef O_TMPFILE
+  const Fault fault = faultAt(FileStep::kCreate);
+  if (fault == Fault::kFail) return nullptr;
+  errno = 0;
+  const int fd =
+      ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // Older kernels take the flag for O_DIRECTORY alone; some file systems refuse it.
+    unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  raiseIfDue(fault);
+  return file;
+#else
+  (void)directory;
+  unsupported = true;
+  errno = ENOTSUP;
+  return nullptr;
+#endif
+}
+
+std::error_code nameUnnamedFile(std::FILE* file, const char* name) {
+#ifdef O_TMPFILE
+  const Fault fault = faultAt(FileStep::kLink);
+  if (fault == Fault::kFail) return lastSystemError();
+  errno = 0;
+  if (std::fflush(file) != 0) return lastSystemError();
+  const int fd = ::fileno(file);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  errno = 0;
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0) {
+    // Without /proc, the file itself can be named, by a process that may read any file.
+    if (errno != ENOENT) return lastSystemError();
+    errno = 0;
+    if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) != 0) return lastSystemError();
+  }
+  raiseIfDue(fault);
+  return {};
+#else
+  (void)file;
+  (void)name;
+  return std::make_error_code(std::errc::operation_not_supported);
+#endif
+}
+
+bool linkFollowable(const char* link) {
+  struct stat found {};
+  if (::lstat(link, &found) != 0 || !S_ISLNK(found.st_mode)) return true;
+  const uid_t user = ::geteuid();
+  if (found.st_uid == user) return true;
+  const std::string path = link;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  struct stat directory {};
+  if (::stat(parent.c_str(), &directory) != 0) return false;
+  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared || directory.st_uid == found.st_uid;
+}
+
+bool isRegularFile(std::FILE* file) {
+  struct stat status {};
+  return ::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::FILE* binaryStandardInput() {
+  return stdin;
+}
+
 std::error_code writeStandardOutput(const std::vector<std::uint8_t>& bytes) {
   if (faultAt(FileStep::kWrite) == Fault::kFail) return lastSystemError();
   const IgnoredSignal closedPipe(SIGPIPE);
@@ -419,9 +533,10 @@ std::error_code DirectoryLock::acquire(const std::string& name) {
   release();
   for (;;) {
     errno = 0;
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // The lock is a plain file of its own: a link by that name is someone else's doing.
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     // Another user's lock file may not be ours to write; reading is enough to lock it locally.
-    if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return lastSystemError();
     int locked;
     do {

@@ -39,6 +39,28 @@ std::error_code checkReplaceable(const char* name);
 
 // Gives `to` the permission bits (and, where the system allows, the owner) of `from`.
 void copyPermissions(const char* from, const char* to);
+void copyPermissions(const char* from, std::FILE* to);
+
+// Opens a file without a name in `directory` ("" for the current one) for binary writing: it
+// vanishes with the process, however that ends, until nameUnnamedFile gives it a name. nullptr
+// with errno set on failure, and `unsupported` set where the system or the file system offers
+// no such files.
+std::FILE* openUnnamedFile(const std::string& directory, bool& unsupported);
+
+// Flushes `file`, opened by openUnnamedFile, and gives it the name `name`, which must not exist.
+std::error_code nameUnnamedFile(std::FILE* file, const char* name);
+
+// Whether the system itself would follow the symbolic link `link` when opening it: not one in a
+// sticky directory anyone may write (such as /tmp) made by a user who is neither this process
+// nor the directory's owner, as Linux's protected_symlinks has it.
+[[nodiscard]] bool linkFollowable(const char* link);
+
+// Whether `file` is a regular file, whose bytes a seek finds again; not a pipe, device or
+// terminal.
+[[nodiscard]] bool isRegularFile(std::FILE* file);
+
+// Standard input, switched to binary reading where the system tells text from binary.
+std::FILE* binaryStandardInput();
 
 // Writes `bytes` to standard output unchanged; a closed pipe or a full disk is an error code,
 // not the end of the process.

@@ -32,7 +32,8 @@ constexpr const char* kUsage =
     "picture, which tarnwick converts exactly (the command is printed). The logo and\n"
     "dumps are what tarnwick makes of that picture with the matching options. OUTPUT\n"
     "defaults to the input's name without directory and extension, followed by\n"
-    "-prepared.bmp, in the current directory.\n"
+    "-prepared.bmp, in the current directory. An INPUT of - reads standard input\n"
+    "(stdin-prepared.bmp), an OUTPUT of - writes the picture to standard output.\n"
     "\n"
     "Options:\n"
     "  --background N  colour 0 to 15 behind the picture and its transparent parts\n"
@@ -144,6 +145,19 @@ int parseArguments(int argc, const char* const* argv, Arguments& args) {
   return exit_status::kOk;
 }
 
+constexpr const char* kStandardOutputName = "-";
+
+// "-" names standard input as the input and standard output as the output: no file to compare.
+bool streamName(const std::string& name) {
+  return name == kStandardInputName || name == kStandardOutputName;
+}
+
+// Standard input has no name to follow: its picture is named as if the file were "stdin".
+std::string defaultOutput(const std::string& input) {
+  return defaultOutputName(streamName(input) ? "stdin" : input, "-prepared.bmp",
+                           LeadingDot::kHiddenName);
+}
+
 int failed(const std::string& name, const std::string& why, PictureFailure failure) {
   if (failure == PictureFailure::kUnreadable) {
     std::fprintf(stderr, "Error: %s: %s\n", name.c_str(), why.c_str());
@@ -189,7 +203,8 @@ int prepare(const std::string& input, const Output& output, const Arguments& arg
   PictureFailure failure = PictureFailure::kDamaged;
   const std::unique_ptr<PictureSource> source =
       openPicture(input, screen.width, screen.height, error, failure);
-  if (!source) return failed(input, error, failure);
+  const std::string shownInput = streamName(input) ? "standard input" : input;
+  if (!source) return failed(shownInput, error, failure);
 
   // The decoder's thread fits the rows too, and the colour reduction takes each fitted row as it
   // comes, so that the two halves of the work overlap.
@@ -198,7 +213,10 @@ int prepare(const std::string& input, const Output& output, const Arguments& arg
   RowReadAhead rows(*fitted);
   std::vector<std::uint8_t> bitmap;
   if (!pipeline.reduce(rows, size, bitmap)) {
-    return failed(input, source->error(), source->failure());
+    return failed(shownInput, source->error(), source->failure());
+  }
+  if (output.names[0] == kStandardOutputName) {
+    return writeToStandardOutput(bitmap) ? exit_status::kOk : exit_status::kWriteFailed;
   }
   std::vector<OutputFile> files;
   if (!buildPreparedOutput(output.kind, output.names[0], std::move(bitmap), args.options,
@@ -216,6 +234,10 @@ int prepare(const std::string& input, const Output& output, const Arguments& arg
 // or a combination the program cannot write.
 int chooseOutput(const std::string& input, const std::string& name, const Arguments& args,
                  Output& output) {
+  if (name == kStandardOutputName) {
+    output.names = {name};
+    return exit_status::kOk;
+  }
   output.kind = preparedOutputKind(name);
   if (output.kind == PreparedOutput::kUnknown) {
     return usageError("the output " + name +
@@ -228,7 +250,7 @@ int chooseOutput(const std::string& input, const std::string& name, const Argume
   }
   output.names = preparedOutputNames(output.kind, name);
   for (const std::string& each : output.names) {
-    if (each == input || sameFile(input.c_str(), each.c_str())) {
+    if (!streamName(input) && (each == input || sameFile(input.c_str(), each.c_str()))) {
       return usageError("the output " + each + " is the input itself");
     }
   }
@@ -252,9 +274,7 @@ int runPrepare(int argc, const char* const* argv) {
   if (args.names.empty()) return usageError("no input picture given");
   if (args.names.size() > 2) return usageError("too many arguments");
   const std::string& input = args.names[0];
-  const std::string name = args.names.size() == 2
-                               ? args.names[1]
-                               : defaultOutputName(input, "-prepared.bmp", LeadingDot::kHiddenName);
+  const std::string name = args.names.size() == 2 ? args.names[1] : defaultOutput(input);
   Output output;
   if (const int status = chooseOutput(input, name, args, output); status != exit_status::kOk) {
     return status;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "bitmap/byte_stream.h"
 #include "bitmap/reference_palette.h"
 #include "prepare/decode/decoder_test_util.h"
+#include "prepare/decode/open_picture.h"
 #include "tarnwick_version.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
@@ -483,6 +486,64 @@ TEST(PrepareProgram, AnOutputThatCannotBeWrittenIsReported) {
   const ProgramResult r = runProgram(kPrepare, {"in.bmp", "no/such/dir/out.bmp"}, dir.path());
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_NE(r.err.find("out.bmp"), std::string::npos) << r.err;
+}
+
+// "-" is standard input and standard output; a pipe is read whole however the format seeks,
+// and one that never ends stops at the limit.
+TEST(PrepareProgram, StandardInputAndOutputAndPipes) {
+  TempDir dir;
+  // Bottom-up and wider than one read: the reader goes to the last rows first.
+  ASSERT_TRUE(writeFile(dir.file("in.bmp"), makeBmp(bmpRecipe(700, 300, 8))));
+  ASSERT_EQ(runProgram(kPrepare, {"in.bmp", "file.bmp"}, dir.path()).status, 0);
+  const Bytes expected = readFile(dir.file("file.bmp"));
+  // The header of a 6000 by 4000 24-bit picture, whose pixels are 72 MB on.
+  Bytes header = makeBmp(bmpRecipe(1, 1, 24));
+  header.resize(54);
+  const std::uint8_t size[] = {0x70, 0x17, 0, 0, 0xA0, 0x0F, 0, 0};
+  std::copy(std::begin(size), std::end(size), header.begin() + 18);
+  ASSERT_TRUE(writeFile(dir.file("endless.head"), header));
+  struct Case {
+    std::string command;  // $0 is the program
+    int status;
+    std::string output;  // the file that holds the picture, or "" for standard output
+    std::string out;
+    std::string err;
+  };
+  const std::string wrote =
+      "Wrote stdin-prepared.bmp (640x274).\n"
+      "Make the boot logo of it with: tarnwick stdin-prepared.bmp\n";
+  const Case cases[] = {
+      {"cat in.bmp | \"$0\" -", 0, "stdin-prepared.bmp", wrote, ""},
+      {"cat in.bmp | \"$0\" /dev/stdin piped.bmp", 0, "piped.bmp",
+       "Wrote piped.bmp (640x274).\nMake the boot logo of it with: tarnwick piped.bmp\n", ""},
+      {"\"$0\" in.bmp -", 0, "", "", ""},
+      {"cat in.bmp | \"$0\" - -", 0, "", "", ""},
+      {"\"$0\" - < in.bmp", 0, "stdin-prepared.bmp", wrote, ""},
+      {"head -c 5000 in.bmp | \"$0\" -", 4, "", "",
+       "Error in standard input: BMP: the file ends inside the pixel data\n"},
+      {"\"$0\" - < /dev/zero", 4, "", "",
+       "Error in standard input: not a picture this program reads (" +
+           std::string(readablePictureFormats()) + ")\n"},
+      {"cat endless.head /dev/zero | \"$0\" - out.bmp", 2, "", "",
+       "Error: standard input: cannot read the file: longer than 64 MiB, the most read from a "
+       "pipe or device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const ProgramResult r = runProgram("/bin/sh", {"-c", c.command, kPrepare}, dir.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    if (c.status == 0 && c.output.empty()) {
+      EXPECT_EQ(Bytes(r.out.begin(), r.out.end()), expected);
+    } else {
+      EXPECT_EQ(r.out, c.out);
+    }
+    if (!c.output.empty()) {
+      EXPECT_EQ(readFile(dir.file(c.output)), expected);
+      std::remove(dir.file(c.output).c_str());
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"endless.head", "file.bmp", "in.bmp"}));
+  }
 }
 
 }  // namespace

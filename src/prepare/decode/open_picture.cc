@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform_files.h"
 #include "prepare/decode/decoder.h"
 
 namespace {
@@ -121,6 +122,14 @@ std::unique_ptr<PictureSource> openPictureInput(std::unique_ptr<PictureInput> in
 std::unique_ptr<PictureSource> openPicture(const std::string& path, std::uint32_t wantWidth,
                                            std::uint32_t wantHeight, std::string& error,
                                            PictureFailure& failure) {
+  DecodeRequest request;
+  request.wantWidth = wantWidth;
+  request.wantHeight = wantHeight;
+  if (path == kStandardInputName) {
+    return openPictureInput(
+        std::make_unique<PictureInput>(binaryStandardInput(), PictureInput::Borrowed{}), request,
+        error, failure);
+  }
   errno = 0;
   FilePointer file(std::fopen(path.c_str(), "rb"));
   if (!file) {
@@ -128,9 +137,6 @@ std::unique_ptr<PictureSource> openPicture(const std::string& path, std::uint32_
     failure = PictureFailure::kUnreadable;
     return nullptr;
   }
-  DecodeRequest request;
-  request.wantWidth = wantWidth;
-  request.wantHeight = wantHeight;
   return openPictureInput(std::make_unique<PictureInput>(std::move(file)), request, error, failure);
 }
 

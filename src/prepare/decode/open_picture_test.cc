@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "prepare/decode/decoder_test_util.h"
@@ -198,6 +201,121 @@ TEST(OpenPicture, ReadsAFileAsItReadsBytes) {
     EXPECT_EQ(rgba, expected.rgba);
   }
   std::filesystem::remove(path);
+}
+
+// A feeder whose reader has gone gets an error, not the end of the test process.
+struct PipeSignalIgnored {
+  PipeSignalIgnored() : before(std::signal(SIGPIPE, SIG_IGN)) {}
+  ~PipeSignalIgnored() { std::signal(SIGPIPE, before); }
+  void (*const before)(int);
+};
+
+// A pipe fed by a thread of its own, as `cat FILE |` would feed it; `endless` goes on with zero
+// bytes after `bytes` until the reader is gone.
+class FedPipe {
+ public:
+  FedPipe(const Bytes& bytes, bool endless) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    read_ = ends[0];
+    feeder_ = std::thread([bytes, endless, in = ends[1]] {
+      write(in, bytes);
+      if (endless) {
+        const Bytes zeros(1 << 16, 0);
+        while (write(in, zeros)) {
+        }
+      }
+      close(in);
+    });
+  }
+  ~FedPipe() {
+    if (read_ >= 0) close(read_);
+    feeder_.join();
+  }
+  FedPipe(const FedPipe&) = delete;
+  FedPipe& operator=(const FedPipe&) = delete;
+
+  // The name by which the reading end opens, as /dev/stdin does for a shell's pipe.
+  std::string name() const { return "/dev/fd/" + std::to_string(read_); }
+  // Once the picture has it open: the reader's end is then theirs alone.
+  void letGo() {
+    close(read_);
+    read_ = -1;
+  }
+
+ private:
+  static bool write(int fd, const Bytes& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (wrote <= 0) return false;
+      done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+  }
+
+  int read_ = -1;
+  std::thread feeder_;
+};
+
+// What a source delivers, row by row; empty with the reason in `error` when it fails.
+Bytes readAllRows(PictureSource& source, std::string& error) {
+  Bytes rgba(std::size_t{source.width()} * source.height() * 4);
+  for (std::uint32_t y = 0; y < source.height(); ++y) {
+    if (!source.readRow(&rgba[std::size_t{y} * source.width() * 4])) {
+      error = source.error();
+      return {};
+    }
+  }
+  return rgba;
+}
+
+// A pipe cannot seek: a bottom-up BMP is read from its last row back, a PNG and a JPEG past the
+// first block, and all of it must come out as from the file, the cut ones failing alike.
+TEST(OpenPicture, ReadsAPipeAsItReadsBytes) {
+  const PipeSignalIgnored ignored;
+  std::vector<std::pair<std::string, Bytes>> files = smallFiles();
+  RawBmp large;
+  large.width = 300;
+  large.height = 400;
+  large.bitsPerPixel = 24;
+  for (std::size_t i = 0; i < 300u * 400 * 3; ++i) large.pixels.push_back(i * 7 % 251);
+  files.emplace_back("large bmp", makeRawBmp(large));
+  const std::size_t whole = files.size();
+  for (std::size_t k = 0; k < whole; ++k) {
+    Bytes cut = files[k].second;
+    cut.resize(cut.size() * 2 / 3);
+    files.emplace_back("cut " + files[k].first, cut);
+  }
+  for (const auto& [name, file] : files) {
+    SCOPED_TRACE(name);
+    const Decoded expected = decodeAll(file, 640, 400);
+    FedPipe pipe(file, false);
+    std::string error;
+    auto source = openPicture(pipe.name(), 640, 400, error);
+    pipe.letGo();
+    const Bytes rgba = source ? readAllRows(*source, error) : Bytes();
+    EXPECT_EQ(error, expected.error);
+    EXPECT_EQ(rgba, expected.ok ? expected.rgba : Bytes());
+  }
+}
+
+TEST(OpenPicture, AnEndlessStreamEndsAtTheLimit) {
+  const PipeSignalIgnored ignored;
+  // A bottom-up 24-bit BMP of 6000 by 4000 pixels wants its last rows first: 72 MB away.
+  RawBmp header;
+  header.width = 6000;
+  header.height = 4000;
+  header.bitsPerPixel = 24;
+  FedPipe pipe(makeRawBmp(header), true);
+  std::string error;
+  auto source = openPicture(pipe.name(), 640, 400, error);
+  pipe.letGo();
+  ASSERT_NE(source, nullptr) << error;
+  Bytes row(std::size_t{source->width()} * 4);
+  EXPECT_FALSE(source->readRow(row.data()));
+  EXPECT_EQ(source->error(),
+            "cannot read the file: longer than 64 MiB, the most read from a pipe or device");
+  EXPECT_EQ(source->failure(), PictureFailure::kUnreadable);
 }
 
 }  // namespace
