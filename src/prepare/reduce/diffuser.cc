@@ -18,7 +18,7 @@ int nearestAllowed(const float* target, std::uint16_t allowed) {
   int best = 0;
   float bestDistance = 1e30f;
   for (int i = 0; i < kColours; ++i) {
-    if ((allowed >> i & 1u) == 0) continue;
+    if ((static_cast<unsigned>(allowed) >> i & 1u) == 0) continue;
     float distance = 0;
     for (int k = 0; k < 3; ++k) {
       distance += (target[k] - pal.linear[i][k]) * (target[k] - pal.linear[i][k]);
