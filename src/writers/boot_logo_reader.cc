@@ -106,3 +106,15 @@ bool readBootLogo(const std::uint8_t* data, std::size_t size, LogoPlanes& planes
   markReadBack(planes);
   return true;
 }
+
+bool looksLikeBootLogo(const std::uint8_t* data, std::size_t size) {
+  if (size < kDirectoryBytes) return false;
+  std::uint64_t next = kDirectoryBytes;
+  for (std::size_t n = 0; n < 4; ++n) {
+    const std::uint8_t* entry = data + n * kDirectoryEntryBytes;
+    const std::uint32_t length = loadU32(entry + 4);
+    if (loadU32(entry) != next || length == 0) return false;
+    next += length;
+  }
+  return next == size;
+}

@@ -13,3 +13,8 @@
 // returns false with the first defect in `defect`, and `planes` holds nothing meaningful.
 [[nodiscard]] bool readBootLogo(const std::uint8_t* data, std::size_t size, LogoPlanes& planes,
                                 InputDefect& defect);
+
+// Whether `data` has the shape of a boot logo: a directory whose first plane starts right after
+// it, each next plane right after the one before, and the file ending with plane 3. A boot drive's
+// own logo, OS2LOGO, has no extension to tell it from a picture by.
+bool looksLikeBootLogo(const std::uint8_t* data, std::size_t size);

@@ -12,6 +12,7 @@
 #include "byte_order.h"
 #include "logo/logo_planes.h"
 #include "testing/logo_bytes.h"
+#include "writers/boot_logo_format.h"
 #include "writers/boot_logo_writer.h"
 
 namespace {
@@ -185,6 +186,25 @@ TEST(ReadBootLogoTest, GoodFileOfTheDefectTableIsGood) {
     EXPECT_EQ(displayBytes(planes->planes[n]),
               Bytes(kPlaneBytes, static_cast<std::uint8_t>(n + 1)));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A file is taken for a logo by its directory alone; one number out of place and it is not.
+TEST(LooksLikeBootLogoTest, TellsALogoByItsDirectory) {
+  const Bytes logo = encodeBootLogo(LogoPlanes());
+  EXPECT_TRUE(looksLikeBootLogo(logo.data(), logo.size()));
+  EXPECT_FALSE(looksLikeBootLogo(logo.data(), logo.size() - 1));
+  EXPECT_FALSE(looksLikeBootLogo(logo.data(), kDirectoryBytes - 1));
+  for (const std::size_t at : {0, 12, 24, 28}) {
+    Bytes changed = logo;
+    storeU32(changed, at, loadU32(changed, at) + 1);
+    EXPECT_FALSE(looksLikeBootLogo(changed.data(), changed.size())) << at;
+  }
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  EXPECT_FALSE(looksLikeBootLogo(png.data(), png.size()));
 }
 
 }  // namespace
