@@ -271,8 +271,8 @@ class PageTests:
                 self.assert_downloads_match(self.pictures[key], choices, dumps=not choices.full)
 
     def test_a_picture_over_the_limits_gets_the_programs_message(self):
-        prepare = run("tarnwick-prepare", self.pictures["huge.png"], "huge.bmp",
-                      cwd=self.work.name, check=False)
+        prepare = run("tarnwick-prepare", "huge.png", "huge.bmp", cwd=self.work.name,
+                      check=False)
         self.assertEqual(prepare.returncode, 4)
         self.assertEqual(self.page.open_files(self.pictures["huge.png"]), "error")
         self.assertEqual(self.page.message(), prepare.stderr.strip())
