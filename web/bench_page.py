@@ -141,7 +141,7 @@ def main():
     line("longest main-thread task in an open", longest)
     line("open: file chosen to screen drawn (page)", opens)
     line("open: file chosen to screen drawn (outside)", outside)
-    line("  of which decoding, fit and reduction", composes)
+    line("worker's compose, opens and changes alike", composes)
     line("tarnwick-prepare on the same file", program)
     print(f"{'page open / tarnwick-prepare (medians)':<44}        "
           f"{statistics.median(opens) / statistics.median(program):7.2f}")
