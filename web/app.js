@@ -107,9 +107,14 @@ function choices() {
   };
 }
 
+// The screen's size and the logo's lines, as the core gives them.
+let sizes = null;
+
 function drawScreen({ screen, lines }) {
-  context.putImageData(new ImageData(new Uint8ClampedArray(screen), 640, 480), 0, 0);
-  $('unused').hidden = lines !== 400;
+  const { screenWidth, screenLines, logoLines } = sizes;
+  const pixels = new ImageData(new Uint8ClampedArray(screen), screenWidth, screenLines);
+  context.putImageData(pixels, 0, 0);
+  $('unused').hidden = lines !== logoLines;
   $('empty').hidden = true;
 }
 
@@ -391,6 +396,7 @@ function listen() {
 
 try {
   const { constants } = await startWorker();
+  sizes = constants;
   buildControls(constants);
   listen();
   updateDownloads();

@@ -5,6 +5,7 @@ import createTarnwickCore from './tarnwick-core.js';
 
 let core = null;
 let api = null;
+let screenBytes = 0;
 // The file open now, for its command lines.
 let openFile = null;  // { name, picture }
 // Once the core has stopped (it stops for good when it cannot get memory) every call fails.
@@ -50,7 +51,7 @@ function compose(choices, progress) {
   const error = core.compose(choices);
   if (error) throw new Refusal(error);
   progress('drawing');
-  const screen = heapBytes(api.screen(), 640 * 480 * 4);
+  const screen = heapBytes(api.screen(), screenBytes);
   const commands = core.commandLines(openFile.name, openFile.picture, choices);
   return {
     result: { screen: screen.buffer, lines: api.screenLines(), commands },
@@ -77,7 +78,9 @@ const operations = {
     }
     core = await createTarnwickCore(options);
     api = bind(core);
-    return { result: { constants: JSON.parse(core.constants()) } };
+    const constants = JSON.parse(core.constants());
+    screenBytes = constants.screenWidth * constants.screenLines * 4;
+    return { result: { constants } };
   },
 
   // Runs the fit and the colour reduction once so that the browser has compiled them into

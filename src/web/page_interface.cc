@@ -139,6 +139,7 @@ std::string pageConstants() {
   return "{\"colours\":[" + colours + "],\"hAlign\":" + jsonAlignments(kHorizontal) +
          ",\"vAlign\":" + jsonAlignments(kVertical) + ",\"dither\":[" + methods +
          "],\"screenWidth\":" + std::to_string(screen::kWidth) +
+         ",\"screenLines\":" + std::to_string(screen::kLines) +
          ",\"logoLines\":" + std::to_string(screen::logoLines(false)) +
          ",\"fullScreenLines\":" + std::to_string(screen::logoLines(true)) + "}";
 }

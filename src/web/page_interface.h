@@ -31,6 +31,6 @@ std::string downloadBase(const std::string& fileName, OpenKind kind);
 std::string commandLines(const std::string& fileName, OpenKind kind, const PageChoices& choices);
 
 // The constants as one JSON object: the 16 colours (0xRRGGBB), the alignments (letter and
-// label), the colour reductions (name and help, the default first), the screen's lines with and
-// without the full screen.
+// label), the colour reductions (name and help, the default first), the screen's width and lines,
+// and the logo's lines without and with the full screen.
 std::string pageConstants();
