@@ -4,14 +4,13 @@
 const $ = (id) => document.getElementById(id);
 const canvas = $('canvas');
 const context = canvas.getContext('2d');
-const ALIGN_NAMES = { h: { 0: 'C', 1: 'L', 2: 'R' }, v: { 0: 'C', 3: 'T', 4: 'B' } };
 const STAGES = { reading: 'reading', preparing: 'preparing the 16 colours', drawing: 'drawing' };
 
 // What is open: a picture to make a logo from, or a logo to look at.
-let opened = null;  // { kind: 'picture' | 'logo' | 'dumps', name, base }
+let opened = null;  // { kind: 'picture' | 'logo', name, base, commands }
 // Figures for the benchmark, in milliseconds: from a file chosen to its screen drawn, from a
 // change to its screen drawn, and the worker's own steps of an open.
-const timings = { open: [], redraw: [], decode: [], copy: [], compose: [] };
+const timings = { open: [], redraw: [], read: [], header: [], compose: [] };
 window.tarnwickTimings = timings;
 
 // The worker: the served page loads it beside this script; the page as one file carries its
@@ -100,46 +99,23 @@ function showStage(names, stage) {
 function choices() {
   return {
     background: Number(document.querySelector('input[name=background]:checked').value),
-    hAlign: Number(document.querySelector('input[name=hAlign]:checked').value),
-    vAlign: Number(document.querySelector('input[name=vAlign]:checked').value),
+    hAlign: document.querySelector('input[name=hAlign]:checked').value,
+    vAlign: document.querySelector('input[name=vAlign]:checked').value,
     fullScreen: $('fullScreen').checked,
     enlarge: $('enlarge').checked,
     dither: $('dither').value,
   };
 }
 
-// A name any shell and tarnwick take as it is: letters, digits, dot, dash and underscore.
-function safeBase(fileName) {
-  const stem = fileName.replace(/\.[^.]*$/, '') || 'logo';
-  return stem.replace(/[^A-Za-z0-9._-]/g, '_');
-}
-
-function quoted(argument) {
-  return /^[A-Za-z0-9._\/-]+$/.test(argument) ? argument : `"${argument.replace(/(["\\$`])/g, '\\$1')}"`;
-}
+// The screen's size and the logo's lines, as the core gives them.
+let sizes = null;
 
 function drawScreen({ screen, lines }) {
-  context.putImageData(new ImageData(new Uint8ClampedArray(screen), 640, 480), 0, 0);
-  $('unused').hidden = lines !== 400;
+  const { screenWidth, screenLines, logoLines } = sizes;
+  const pixels = new ImageData(new Uint8ClampedArray(screen), screenWidth, screenLines);
+  context.putImageData(pixels, 0, 0);
+  $('unused').hidden = lines !== logoLines;
   $('empty').hidden = true;
-}
-
-function describeCommands() {
-  if (!opened) return '';
-  if (opened.kind !== 'picture') {
-    return `tarnwick-preview ${quoted(opened.name)}`;
-  }
-  const c = choices();
-  const prepare = [`tarnwick-prepare ${quoted(opened.name)} ${opened.base}.bmp`,
-    `--background ${c.background}`];
-  if (c.fullScreen) prepare.push('--full');
-  if (c.enlarge) prepare.push('--enlarge');
-  prepare.push(`--dither ${c.dither}`);
-  const convert = `tarnwick ${opened.base} /B${c.background} /H${ALIGN_NAMES.h[c.hAlign]}` +
-    ` /V${ALIGN_NAMES.v[c.vAlign]}`;
-  const lines = [prepare.join(' '), convert + (c.fullScreen ? ' /F' : '')];
-  if (!c.fullScreen) lines.push(`${convert} /M`);
-  return lines.join('\n');
 }
 
 function updateDownloads() {
@@ -149,11 +125,12 @@ function updateDownloads() {
   $('saveDumps').disabled = !dumpsAllowed;
   for (const button of $('dumpButtons').querySelectorAll('button')) button.disabled = !dumpsAllowed;
   $('saveBitmap').disabled = !(ready && opened.kind === 'picture');
+  $('dumpsWhy').hidden = !(opened?.kind === 'picture' && choices().fullScreen);
   if (ready) {
     $('saveLogo').textContent = `Download ${opened.base}.lgo`;
     $('saveBitmap').textContent = `Download ${opened.base}.bmp`;
   }
-  $('commands').textContent = describeCommands();
+  $('commands').textContent = opened?.commands ?? '';
 }
 
 function fail(message) {
@@ -175,6 +152,7 @@ async function composeOnce(onStage) {
     return fail(error.message);
   }
   timings.compose.push(drawn.compose);
+  if (opened) opened.commands = drawn.commands;
   drawScreen(drawn);
   updateDownloads();
   timings.redraw.push(performance.now() - start);
@@ -207,17 +185,18 @@ function redraw(onStage = null) {
   return composing;
 }
 
-async function openPicture(file) {
-  const { decode, copy } = await ask('openPicture', { file });
-  timings.decode.push(decode);
-  timings.copy.push(copy);
-  return { kind: 'picture', name: file.name, base: `${safeBase(file.name)}-logo` };
+// A picture, or a boot logo without the extension that says so.
+async function openFile(file) {
+  const { kind, base, read, open } = await ask('openFile', { file });
+  timings.read.push(read);
+  timings.header.push(open);
+  return { kind, name: file.name, base };
 }
 
 async function openBootLogo(file) {
   const bytes = await file.arrayBuffer();
-  await ask('openBootLogo', { bytes, name: file.name }, [bytes]);
-  return { kind: 'logo', name: file.name, base: safeBase(file.name) };
+  const { kind, base } = await ask('openBootLogo', { bytes, name: file.name }, [bytes]);
+  return { kind, name: file.name, base };
 }
 
 // All four dumps of the set `file` belongs to must be among `files`.
@@ -232,8 +211,9 @@ async function openDumps(file, files) {
   }
   const dumps = await Promise.all(
     set.map(async (f) => ({ bytes: await f.arrayBuffer(), name: f.name })));
-  await ask('openDumps', { dumps }, dumps.map((d) => d.bytes));
-  return { kind: 'dumps', name: file.name, base: safeBase(file.name) };
+  const { kind, base } = await ask('openDumps', { dumps, name: file.name },
+    dumps.map((d) => d.bytes));
+  return { kind, name: file.name, base };
 }
 
 // The newest open wins: one chosen while another is still on its way makes that one's result
@@ -270,7 +250,7 @@ async function openFiles(fileList) {
     } else if (dump) {
       next = await openDumps(dump, files);
     } else {
-      next = await openPicture(files[0]);
+      next = await openFile(files[0]);
     }
   } catch (error) {
     if (!current()) return;
@@ -311,19 +291,48 @@ function download(name, bytes) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-const EXTENSIONS = { '-1': '.lgo', 0: '.vr0', 1: '.vr1', 2: '.vr2', 3: '.vr3', 4: '.bmp' };
-
-// kind -1: the .lgo file; 0 to 3: that plane's dump; 4: the prepared bitmap.
-async function save(...kinds) {
+// Each download by its extension, as the core names them.
+async function save(...extensions) {
   const { base } = opened;
   try {
-    for (const kind of kinds) {
-      const { bytes } = await ask('output', { kind });
-      download(`${base}${EXTENSIONS[kind]}`, bytes);
+    for (const extension of extensions) {
+      const { bytes } = await ask('output', { extension });
+      download(`${base}${extension}`, bytes);
     }
   } catch (error) {
     fail(error.message);
   }
+}
+
+// The alignments as the core lists them, centre chosen.
+function buildAlignments(group, name, alignments) {
+  for (const { letter, label } of alignments) {
+    const choice = document.createElement('label');
+    const input = document.createElement('input');
+    input.type = 'radio';
+    input.name = name;
+    input.value = letter;
+    input.checked = letter === 'C';
+    choice.append(input, ` ${label}`);
+    group.append(choice);
+  }
+}
+
+// The colour reductions as the core's table has them, its default first.
+function buildDitherChoices(methods) {
+  for (const { name, help } of methods) {
+    const option = document.createElement('option');
+    option.value = name;
+    option.textContent = `${name} (${help})`;
+    $('dither').append(option);
+  }
+}
+
+function buildControls({ colours, hAlign, vAlign, dither }) {
+  buildSwatches(colours);
+  buildAlignments($('hAligns'), 'hAlign', hAlign);
+  buildAlignments($('vAligns'), 'vAlign', vAlign);
+  buildDitherChoices(dither);
 }
 
 function buildSwatches(colours) {
@@ -377,17 +386,18 @@ function listen() {
     openFiles(event.dataTransfer.files);
   });
 
-  $('saveLogo').addEventListener('click', () => save(-1));
-  $('saveBitmap').addEventListener('click', () => save(4));
+  $('saveLogo').addEventListener('click', () => save('.lgo'));
+  $('saveBitmap').addEventListener('click', () => save('.bmp'));
   for (const button of $('dumpButtons').querySelectorAll('button')) {
-    button.addEventListener('click', () => save(Number(button.dataset.plane)));
+    button.addEventListener('click', () => save(`.vr${button.dataset.plane}`));
   }
-  $('saveDumps').addEventListener('click', () => save(0, 1, 2, 3));
+  $('saveDumps').addEventListener('click', () => save('.vr0', '.vr1', '.vr2', '.vr3'));
 }
 
 try {
-  const { colours } = await startWorker();
-  buildSwatches(colours);
+  const { constants } = await startWorker();
+  sizes = constants;
+  buildControls(constants);
   listen();
   updateDownloads();
   showStatus('');

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """How fast the page is in headless Chromium, on a 12-megapixel photo (4000 by 3000, made here).
 
-    bench_page.py --page build/web [--rounds 5] [--one-file]
+    bench_page.py --page build/web --programs BUILD [--rounds 5] [--one-file]
 
 With --one-file it opens build/web/tarnwick.html from file:// instead of serving the folder.
 The longest task on the page's main thread (as the browser's long task timing reports them: 50 ms
 or more) is printed from the page's load to its first picture drawn, which it opens at once, and
 for each round's open. Prints the median and the slowest of each figure over the rounds:
 - open: from the file chosen in the picker to its screen drawn on the canvas, as the page times
-  it (decoding, copying into the core, fitting, colour reduction, composing and drawing), and as
+  it (reading the file, decoding in the core, fitting, colour reduction, composing and drawing),
+  next to tarnwick-prepare from BUILD on the same file in the same run, and as
   seen from outside (the same and the test driver's round trip; the fit for the other screen
   height, which the worker makes ahead afterwards, is in neither);
 - redraw after each kind of option change, as the page times it.
@@ -19,6 +20,7 @@ A benchmark, not a test: it fails on nothing but a page that does not draw.
 import argparse
 import os
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -65,6 +67,8 @@ def longest_task(page, since, until):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="folder of the built page")
+    parser.add_argument("--programs", required=True,
+                        help="folder holding tarnwick-prepare built natively")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--one-file", action="store_true",
                         help="open tarnwick.html from file:// instead of the served page")
@@ -111,12 +115,18 @@ def main():
                     changes[change].append(page.timings()["redraw"][-1])
             # The rounds' own, after the first open's.
             opens = page.timings()["open"][1:]
-            decodes = page.timings()["decode"][1:]
+            composes = page.timings()["compose"][1:]
             longest_anywhere = longest_task(page, 0, float("inf"))
         finally:
             page.close()
             if server:
                 server.close()
+        program = []
+        for _ in range(args.rounds):
+            start = time.perf_counter()
+            subprocess.run([os.path.join(args.programs, "tarnwick-prepare"), photo,
+                            os.path.join(folder, "photo.bmp")], check=True, capture_output=True)
+            program.append((time.perf_counter() - start) * 1000)
 
     def line(label, values):
         print(f"{label:<44} median {statistics.median(values):7.1f} ms   "
@@ -131,7 +141,10 @@ def main():
     line("longest main-thread task in an open", longest)
     line("open: file chosen to screen drawn (page)", opens)
     line("open: file chosen to screen drawn (outside)", outside)
-    line("  of which the browser's decoding", decodes)
+    line("worker's compose, opens and changes alike", composes)
+    line("tarnwick-prepare on the same file", program)
+    print(f"{'page open / tarnwick-prepare (medians)':<44}        "
+          f"{statistics.median(opens) / statistics.median(program):7.2f}")
     line("open: CPU time of all of Chromium's processes", cpu)
     for change, values in changes.items():
         line(f"redraw after a change of {change}", values)

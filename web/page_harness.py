@@ -139,9 +139,7 @@ class Page:
     def choose(self, background=0, h_align="C", v_align="C", full=False, enlarge=False,
                dither="best"):
         """Sets every choice as a user would, by clicking; the screen is redrawn each time."""
-        values = {"background": str(background),
-                  "hAlign": {"L": "1", "C": "0", "R": "2"}[h_align],
-                  "vAlign": {"T": "3", "C": "0", "B": "4"}[v_align]}
+        values = {"background": str(background), "hAlign": h_align, "vAlign": v_align}
         for name, value in values.items():
             box = self.element(f"input[name={name}][value='{value}']")
             if not box.is_selected():

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 from PIL import Image, ImageDraw
 from selenium.webdriver.common.keys import Keys
@@ -36,6 +37,41 @@ def run(program, *args, cwd, check=True):
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def png_bytes(width, height, colour_type, depth, sample, interlaced=False):
+    """A PNG written here, as Pillow writes neither interlaced nor 16-bit colour ones: `sample(x,
+    y)` gives a pixel's samples, each of `depth` bits."""
+    channels = {0: 1, 2: 3, 4: 2, 6: 4}[colour_type]
+    size = depth // 8
+
+    def rows(xs, ys):
+        data = bytearray()
+        for y in ys:
+            data.append(0)
+            for x in xs:
+                for value in sample(x, y)[:channels]:
+                    data += value.to_bytes(size, "big")
+        return data
+
+    if interlaced:
+        passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4),
+                  (1, 0, 2, 2), (0, 1, 1, 2)]
+        raw = bytearray()
+        for x0, y0, dx, dy in passes:
+            xs, ys = range(x0, width, dx), range(y0, height, dy)
+            if len(xs) and len(ys):
+                raw += rows(xs, ys)
+    else:
+        raw = rows(range(width), range(height))
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body)))
+
+    header = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, int(interlaced))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(bytes(raw))) + chunk(b"IEND", b""))
 
 
 def preview_rgba(bmp):
@@ -113,6 +149,42 @@ class PageTests:
         exif[0x0112] = 6
         pictures["turned"] = os.path.join(folder, "turned.jpg")
         photo.crop((0, 0, 300, 200)).save(pictures["turned"], quality=85, exif=exif)
+        # Progressive, larger than the screen so that the decoder shrinks it, in the orientations
+        # that mirror, turn or both.
+        for orientation in (2, 3, 5, 8):
+            exif[0x0112] = orientation
+            pictures[f"turned{orientation}"] = os.path.join(folder, f"turned{orientation}.jpg")
+            photo.resize((1440, 960)).save(pictures[f"turned{orientation}"], quality=80,
+                                           progressive=True, exif=exif)
+
+        def write(name, data):
+            pictures[name] = os.path.join(folder, name)
+            with open(pictures[name], "wb") as f:
+                f.write(data)
+
+        def smooth(x, y):
+            return [x * 65535 // 299, y * 65535 // 199, (x + y) * 32767 // 499,
+                    65535 if (x // 40 + y // 40) % 3 else x * 200]
+
+        write("deep.png", png_bytes(300, 200, 6, 16, smooth))
+        write("interlaced.png", png_bytes(300, 200, 2, 8,
+                                          lambda x, y: [v >> 8 for v in smooth(x, y)],
+                                          interlaced=True))
+        # Opaque and 400 by 400: with full screen, enlarge and background 9 it once came out as
+        # with background 0.
+        square = photo.resize((400, 400))
+        pictures["square.png"] = os.path.join(folder, "square.png")
+        square.save(pictures["square.png"])
+        pictures["square.gif"] = os.path.join(folder, "square.gif")
+        square.quantize(64).save(pictures["square.gif"])
+        # A GIF with a clear colour.
+        clear_gif = clear.convert("RGB").quantize(32)
+        pictures["clear.gif"] = os.path.join(folder, "clear.gif")
+        clear_gif.save(pictures["clear.gif"], transparency=0)
+        # Over the limits: its header alone says 20000 by 20000; the pixels are never reached.
+        header = struct.pack(">IIBBBBB", 20000, 20000, 8, 2, 0, 0, 0)
+        write("huge.png", b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + header
+              + struct.pack(">I", zlib.crc32(b"IHDR" + header)))
         return pictures
 
     def command_line_files(self, picture, choices, dumps):
@@ -163,6 +235,8 @@ class PageTests:
                 self.assertEqual(commands[1],
                                  " ".join(["tarnwick", "sample-logo", *choices.tarnwick_args()]))
                 self.assertEqual(self.element_disabled("#saveDumps"), not dumps)
+                # Greyed out dumps say why, next to them.
+                self.assertEqual(self.page.element("#dumpsWhy").is_displayed(), choices.full)
 
     def element_disabled(self, css):
         return self.page.element(css).get_attribute("disabled") is not None
@@ -179,6 +253,45 @@ class PageTests:
                 if key == "turned":
                     _, bitmap = self.page.download("#saveBitmap")
                     self.assertEqual(struct.unpack_from("<II", bitmap, 18), (200, 300))
+
+    def test_every_format_downloads_equal_the_programs_files(self):
+        full = Choices(background=9, full=True, enlarge=True)
+        cases = [("deep.png", Choices(background=4)), ("interlaced.png", Choices(v_align="T")),
+                 ("turned2", Choices()), ("turned3", Choices(full=True)),
+                 ("turned5", Choices(enlarge=True, dither="none")), ("turned8", full),
+                 ("clear.gif", Choices(background=12)), ("square.png", full),
+                 ("square.gif", full), ("square.png", Choices(background=9, enlarge=True))]
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+        for key, choices in cases:
+            with self.subTest(picture=key, choices=choices):
+                # Choices first, then the file: the first screen is made for them.
+                self.page.choose(**vars(choices))
+                self.assertEqual(self.page.open_files(self.pictures[key]), "drawn",
+                                 self.page.message())
+                self.assert_downloads_match(self.pictures[key], choices, dumps=not choices.full)
+
+    def test_a_picture_over_the_limits_gets_the_programs_message(self):
+        prepare = run("tarnwick-prepare", "huge.png", "huge.bmp", cwd=self.work.name,
+                      check=False)
+        self.assertEqual(prepare.returncode, 4)
+        self.assertEqual(self.page.open_files(self.pictures["huge.png"]), "error")
+        self.assertEqual(self.page.message(), prepare.stderr.strip())
+        # The page goes on as before.
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+
+    def test_a_boot_logo_without_its_extension_opens_as_a_logo(self):
+        with tempfile.TemporaryDirectory(dir=self.work.name) as out:
+            run("tarnwick-prepare", SAMPLE, "sample.bmp", cwd=out)
+            run("tarnwick", "sample", cwd=out)
+            run("tarnwick-preview", "sample.lgo", "preview.bmp", cwd=out)
+            os.rename(os.path.join(out, "sample.lgo"), os.path.join(out, "OS2LOGO"))
+            self.assertEqual(self.page.open_files(os.path.join(out, "OS2LOGO")), "drawn",
+                             self.page.message())
+            self.assertTrue(self.page.canvas_rgba() == preview_rgba(
+                read(os.path.join(out, "preview.bmp"))), "canvas differs from the preview")
+            self.assertEqual(self.page.commands(), "tarnwick-preview OS2LOGO")
+            _, logo = self.page.download("#saveLogo")
+            self.assertEqual(logo, read(os.path.join(out, "OS2LOGO")))
 
     def test_a_dropped_picture_opens_as_a_chosen_one_does(self):
         self.assertEqual(self.page.drop_file(self.pictures["clear"]), "drawn", self.page.message())
@@ -328,7 +441,7 @@ class PageTests:
         self.page.js("""
             for (const css of ["input[name=background][value='3']",
                                "input[name=background][value='7']", '#fullScreen',
-                               "input[name=hAlign][value='2']", '#enlarge']) {
+                               "input[name=hAlign][value='R']", '#enlarge']) {
               document.querySelector(css).click();
             }""")
         self.assertEqual(self.page.wait_for_state("drawn", "error"), "drawn")

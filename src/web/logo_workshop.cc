@@ -1,9 +1,12 @@
 #include "web/logo_workshop.h"
 
+#include <memory>
 #include <utility>
 
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
+#include "prepare/decode/open_picture.h"
+#include "prepare/fitted_picture.h"
 #include "prepare/prepare_pipeline.h"
 #include "preview/preview.h"
 #include "status_code.h"
@@ -16,6 +19,11 @@ namespace {
 std::string loadFailureLine(StatusCode code) {
   if (const char* message = statusMessage(code)) return std::string("Error: ") + message;
   return "Error reading file rc=" + std::to_string(code);
+}
+
+// tarnwick-prepare's report of a picture it cannot read.
+std::string pictureFailureLine(const std::string& name, const std::string& why) {
+  return "Error in " + name + ": " + why;
 }
 
 // tarnwick-preview's report of a defective input.
@@ -35,19 +43,33 @@ bool refuseOversized(std::size_t size, const std::string& name, std::string& lin
 
 }  // namespace
 
-std::uint8_t* LogoWorkshop::newPicture(std::uint32_t width, std::uint32_t height) {
+bool LogoWorkshop::openPicture(const std::uint8_t* data, std::size_t size,
+                               const std::string& name) {
+  // Opened now for the screen without the full screen, which is where a picture over the limits
+  // is refused; the first compose usually goes on with this very source.
+  std::vector<std::uint8_t> file(data, data + size);
+  const PictureSize screen = PreparePipeline(PrepareOptions()).screen();
+  std::string error;
+  std::unique_ptr<PictureSource> source =
+      openPictureBytes(file.data(), file.size(), screen.width, screen.height, error);
+  const std::string shownName = name.empty() ? std::string("picture") : name;
+  if (!source) {
+    message_ = pictureFailureLine(shownName, error);
+    return false;
+  }
   forgetPicture();
-  picture_.resize(std::size_t{width} * height * 4);
-  pictureWidth_ = width;
-  pictureHeight_ = height;
-  return picture_.data();
+  // Moving the vector keeps its bytes where the source reads them.
+  pictureFile_ = std::move(file);
+  pictureName_ = shownName;
+  openSource_ = std::move(source);
+  message_.clear();
+  return true;
 }
 
 void LogoWorkshop::forgetPicture() {
-  picture_ = {};
-  pictureWidth_ = 0;
-  pictureHeight_ = 0;
-  transparency_ = Transparency::kUnknown;
+  openSource_.reset();
+  pictureFile_ = {};
+  pictureName_.clear();
   fittedCache_.clear();
   preparedCache_.clear();
   prepared_ = &noBitmap_;
@@ -85,45 +107,73 @@ bool LogoWorkshop::openDumps(const std::array<std::vector<std::uint8_t>, 4>& dum
   return true;
 }
 
-// The pipeline's two halves, kept apart so that each result can be reused.
-const RgbImage& LogoWorkshop::fitted(const FitKey& key) {
+// The pipeline's two halves, kept apart so that each result can be reused. The picture is
+// decoded as tarnwick-prepare decodes it, for the screen these choices fit it to.
+const RgbImage* LogoWorkshop::fitted(const FitKey& key) {
   auto found = fittedCache_.find(key);
-  if (found != fittedCache_.end()) return found->second;
+  if (found != fittedCache_.end()) return &found->second;
   PrepareOptions options;
   options.background = key.background;
   options.fullScreen = key.fullScreen;
   options.enlarge = key.enlarge;
-  RgbImage image = PreparePipeline(options).fit(picture_.data(), {pictureWidth_, pictureHeight_});
-  return fittedCache_.emplace(key, std::move(image)).first->second;
-}
-
-const std::vector<std::uint8_t>& LogoWorkshop::prepared(const LogoChoices& choices) {
-  if (transparency_ == Transparency::kUnknown) {
-    transparency_ = Transparency::kOpaque;
-    for (std::size_t i = 3; i < picture_.size(); i += 4) {
-      if (picture_[i] != 0xFF) {
-        transparency_ = Transparency::kSeeThrough;
-        break;
-      }
+  const PreparePipeline pipeline(options);
+  const PictureSize screen = pipeline.screen();
+  std::unique_ptr<PictureSource> source;
+  if (openSource_ && !options.fullScreen) source = std::move(openSource_);
+  openSource_.reset();
+  std::string error;
+  if (!source) {
+    source = openPictureBytes(pictureFile_.data(), pictureFile_.size(), screen.width, screen.height,
+                              error);
+  }
+  if (!source) {
+    message_ = pictureFailureLine(pictureName_, error);
+    return nullptr;
+  }
+  const std::unique_ptr<FittedPicture> rows = pipeline.fit(*source);
+  RgbImage image;
+  image.width = rows->width();
+  image.height = rows->height();
+  image.rgb.resize(std::size_t{image.width} * image.height * 3);
+  std::vector<std::uint8_t> row(std::size_t{image.width} * 4);
+  std::uint8_t* rgb = image.rgb.data();
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    if (!rows->readRow(row.data())) {
+      message_ = pictureFailureLine(pictureName_, rows->error());
+      return nullptr;
+    }
+    for (std::size_t x = 0; x < image.width; ++x) {
+      *rgb++ = row[4 * x];
+      *rgb++ = row[4 * x + 1];
+      *rgb++ = row[4 * x + 2];
     }
   }
-  const bool seeThrough = transparency_ == Transparency::kSeeThrough;
-  const FitKey fitKey{seeThrough ? choices.background : std::uint8_t{0}, choices.fullScreen,
-                      choices.enlarge};
+  return &fittedCache_.emplace(key, std::move(image)).first->second;
+}
+
+const std::vector<std::uint8_t>* LogoWorkshop::prepared(const LogoChoices& choices) {
+  const FitKey fitKey{choices.background, choices.fullScreen, choices.enlarge};
   const PrepareKey key{fitKey, choices.dither};
   auto found = preparedCache_.find(key);
   if (found == preparedCache_.end()) {
+    const RgbImage* image = fitted(fitKey);
+    if (image == nullptr) return nullptr;
     PrepareOptions options;
     options.dither = choices.dither;
-    found = preparedCache_.emplace(key, PreparePipeline(options).reduce(fitted(fitKey))).first;
+    found = preparedCache_.emplace(key, PreparePipeline(options).reduce(*image)).first;
   }
-  return found->second;
+  return &found->second;
 }
 
 bool LogoWorkshop::compose(const LogoChoices& choices) {
   message_.clear();
   if (!hasPicture()) return true;
-  prepared_ = &prepared(choices);
+  const std::vector<std::uint8_t>* bitmap = prepared(choices);
+  if (bitmap == nullptr) {
+    prepared_ = &noBitmap_;
+    return false;
+  }
+  prepared_ = bitmap;
   ByteStream stream(prepared_->data(), prepared_->size());
   const BitmapImage image(stream);
   if (image.status() != status::kOk) {

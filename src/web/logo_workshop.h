@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "logo/logo_planes.h"
 #include "prepare/colour_reduction.h"
+#include "prepare/picture_source.h"
 #include "prepare/rgb_image.h"
 
 // What the page lets a user choose, in the command lines' terms.
@@ -31,9 +33,11 @@ class LogoWorkshop {
   LogoWorkshop(const LogoWorkshop&) = delete;
   LogoWorkshop& operator=(const LogoWorkshop&) = delete;
 
-  // Storage for a new picture of straight-alpha RGBA, row 0 on top, for the caller to fill
-  // before the next compose(); whatever was open before is dropped.
-  std::uint8_t* newPicture(std::uint32_t width, std::uint32_t height);
+  // A picture file (PNG, JPEG, GIF, BMP) to make a logo from, read as tarnwick-prepare reads
+  // it: decoded anew for each screen size, so that a JPEG shrinks while decoding exactly as it
+  // does there. On failure message() holds the line tarnwick-prepare prints and nothing open is
+  // changed.
+  bool openPicture(const std::uint8_t* data, std::size_t size, const std::string& name);
 
   // An existing logo to look at. On failure message() holds the line tarnwick-preview prints
   // and nothing open is changed.
@@ -42,7 +46,8 @@ class LogoWorkshop {
                  const std::array<std::string, 4>& names);
 
   // Makes the screen a picture gives with `choices`; an opened logo is left as it is. On failure
-  // message() holds the line tarnwick prints for the prepared bitmap.
+  // message() holds the line tarnwick-prepare prints for a picture found damaged while decoding,
+  // or the one tarnwick prints for the prepared bitmap.
   bool compose(const LogoChoices& choices);
 
   // Fits and reduces the picture for `choices` now, so that choosing them later is quick.
@@ -50,15 +55,15 @@ class LogoWorkshop {
     if (hasPicture()) prepared(choices);
   }
 
-  bool hasPicture() const { return pictureWidth_ != 0; }
+  bool hasPicture() const { return !pictureName_.empty(); }
   const LogoPlanes& screen() const { return planes_; }
   // The bitmap tarnwick-prepare writes for the last composed choices; empty for an opened logo.
   const std::vector<std::uint8_t>& preparedBitmap() const { return *prepared_; }
   const std::string& message() const { return message_; }
 
  private:
-  // Choices that change the fitted picture (the background only when the picture lets it show
-  // through), and with the colour reduction, the prepared bitmap.
+  // Choices that change the fitted picture, and with the colour reduction, the prepared bitmap.
+  // The background counts even for an opaque picture: the fit may blend it in at the edges.
   struct FitKey {
     std::uint8_t background = 0;
     bool fullScreen = false;
@@ -75,16 +80,15 @@ class LogoWorkshop {
       return std::tie(fit, dither) < std::tie(other.fit, other.dither);
     }
   };
-  enum class Transparency { kUnknown, kOpaque, kSeeThrough };
 
-  const RgbImage& fitted(const FitKey& key);
-  const std::vector<std::uint8_t>& prepared(const LogoChoices& choices);
+  // Null, with message_ set, when the picture turns out damaged.
+  const RgbImage* fitted(const FitKey& key);
+  const std::vector<std::uint8_t>* prepared(const LogoChoices& choices);
   void forgetPicture();
 
-  std::vector<std::uint8_t> picture_;
-  std::uint32_t pictureWidth_ = 0;
-  std::uint32_t pictureHeight_ = 0;
-  Transparency transparency_ = Transparency::kUnknown;  // found out when first needed
+  std::vector<std::uint8_t> pictureFile_;
+  std::string pictureName_;
+  std::unique_ptr<PictureSource> openSource_;  // opened by openPicture, not yet read
   // A large picture takes far longer to fit than to reduce: each is done once per choice.
   std::map<FitKey, RgbImage> fittedCache_;
   std::map<PrepareKey, std::vector<std::uint8_t>> preparedCache_;

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bitmap/reference_palette.h"
+#include "prepare/decode/decoder_test_util.h"
 #include "preview/preview.h"
+#include "testing/bmp_fixture.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_dump.h"
 
@@ -22,21 +28,28 @@ int colourAt(const LogoPlanes& planes, int x, int y) {
   return index;
 }
 
-// A picture in the 16 colours only, so it passes the colour reduction unchanged: colour
-// (x + y) % 16 at each pixel, with `clear` pixels fully transparent.
-void fillPicture(LogoWorkshop& workshop, std::uint32_t width, std::uint32_t height,
-                 bool clearTopLeft = false) {
-  std::uint8_t* rgba = workshop.newPicture(width, height);
+// A PNG in the 16 colours only, so it passes the colour reduction unchanged: colour
+// (x + y) % 16 at each pixel, the top left one fully transparent when `clearTopLeft`.
+Bytes pictureFile(std::uint32_t width, std::uint32_t height, bool clearTopLeft = false) {
+  PngRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.colourType = 6;
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const Bgr& colour = ReferencePalette[(x + y) % 16];
-      rgba[0] = colour.red;
-      rgba[1] = colour.green;
-      rgba[2] = colour.blue;
-      rgba[3] = clearTopLeft && x == 0 && y == 0 ? 0 : 0xFF;
-      rgba += 4;
+      const bool clear = clearTopLeft && x == 0 && y == 0;
+      recipe.samples.insert(recipe.samples.end(), {colour.red, colour.green, colour.blue,
+                                                   static_cast<std::uint16_t>(clear ? 0 : 0xFF)});
     }
   }
+  return makePng(recipe);
+}
+
+void fillPicture(LogoWorkshop& workshop, std::uint32_t width, std::uint32_t height,
+                 bool clearTopLeft = false) {
+  const Bytes file = pictureFile(width, height, clearTopLeft);
+  ASSERT_TRUE(workshop.openPicture(file.data(), file.size(), "picture.png")) << workshop.message();
 }
 
 struct PlacementCase {
@@ -88,6 +101,95 @@ TEST(LogoWorkshop, ChoicesMadeAgainGiveTheSameFilesAsAtFirst) {
   ASSERT_TRUE(workshop.compose(blue));
   EXPECT_EQ(encodeBootLogo(workshop.screen()), first);
   EXPECT_EQ(workshop.preparedBitmap(), firstBitmap);
+}
+
+// A photo-like gradient of RGB samples.
+std::vector<std::uint8_t> gradient(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> samples;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      samples.insert(samples.end(), {static_cast<std::uint8_t>(x * 255 / width),
+                                     static_cast<std::uint8_t>(y * 255 / height),
+                                     static_cast<std::uint8_t>((x * 3 + y) % 256)});
+    }
+  }
+  return samples;
+}
+
+Bytes opaquePng(std::uint32_t width, std::uint32_t height) {
+  PngRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.colourType = 2;
+  for (const std::uint8_t sample : gradient(width, height)) recipe.samples.push_back(sample);
+  return makePng(recipe);
+}
+
+Bytes turnedJpeg() {
+  JpegRecipe recipe;
+  recipe.width = 900;
+  recipe.height = 700;
+  recipe.progressive = true;
+  recipe.samples = gradient(recipe.width, recipe.height);
+  recipe.exif = makeExif(6, false);
+  return makeJpeg(recipe);
+}
+
+Bytes cut(Bytes file) {
+  file.resize(file.size() * 2 / 3);
+  return file;
+}
+
+struct ProgramCase {
+  const char* name;
+  Bytes file;
+  LogoChoices choices;
+};
+
+// The page's picture and message are tarnwick-prepare's, whichever choices come first.
+TEST(LogoWorkshop, MakesTheBitmapAndMessageTarnwickPrepareWrites) {
+  LogoChoices fullEnlarged;
+  fullEnlarged.background = 9;
+  fullEnlarged.fullScreen = true;
+  fullEnlarged.enlarge = true;
+  LogoChoices plain;
+  plain.dither = DitherMethod::kNone;
+  LogoChoices clearOnBlue;
+  clearOnBlue.background = 1;
+  const ProgramCase cases[] = {
+      {"square.png", opaquePng(400, 400), fullEnlarged},
+      {"square.png", opaquePng(400, 400), plain},
+      {"clear.png", pictureFile(300, 200, true), clearOnBlue},
+      {"turned.jpg", turnedJpeg(), fullEnlarged},
+      {"turned.jpg", turnedJpeg(), plain},
+      {"cut.png", cut(opaquePng(300, 300)), plain},
+      {"cut.jpg", cut(turnedJpeg()), plain},
+      {"notes.txt", Bytes{'h', 'e', 'l', 'l', 'o'}, plain},
+  };
+  TempDir dir;
+  for (const ProgramCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeFile(dir.path() + "/" + c.name, c.file));
+    std::vector<std::string> args = {c.name, "out.bmp", "--background",
+                                     std::to_string(c.choices.background)};
+    if (c.choices.fullScreen) args.push_back("--full");
+    if (c.choices.enlarge) args.push_back("--enlarge");
+    if (c.choices.dither == DitherMethod::kNone) args.insert(args.end(), {"--dither", "none"});
+    std::remove((dir.path() + "/out.bmp").c_str());
+    const ProgramResult program = runProgram(TARNWICK_PREPARE_BINARY, args, dir.path());
+
+    LogoWorkshop workshop;
+    const bool made =
+        workshop.openPicture(c.file.data(), c.file.size(), c.name) && workshop.compose(c.choices);
+    if (program.status == 0) {
+      ASSERT_TRUE(made) << workshop.message();
+      EXPECT_EQ(workshop.preparedBitmap(), readFile(dir.path() + "/out.bmp"));
+    } else {
+      EXPECT_FALSE(made);
+      EXPECT_EQ(workshop.message() + "\n", program.err);
+      EXPECT_TRUE(workshop.preparedBitmap().empty());
+    }
+  }
 }
 
 // A logo whose every line is its own colour, so planes in the wrong place would show.

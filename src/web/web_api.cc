@@ -1,5 +1,7 @@
-// The page's entry into the core: plain C functions over one workshop. Pointers returned stay
+// The page's entry into the core: plain C functions that move bytes over one workshop, and named
+// calls (embind) for the choices, the command lines and the constants. Pointers returned stay
 // valid until the next call; the page copies what it keeps.
+#include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
 
 #include <array>
@@ -7,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/reference_palette.h"
 #include "prepare/colour_reduction.h"
 #include "prepare/prepare_pipeline.h"
-#include "screen_size.h"
 #include "web/logo_workshop.h"
+#include "web/page_interface.h"
 #include "web/screen_image.h"
+#include "writers/boot_logo_reader.h"
 #include "writers/boot_logo_writer.h"
 #include "writers/makelogo_dump.h"
 
@@ -24,23 +26,19 @@ std::array<std::string, 4> dumpNames;
 std::vector<std::uint8_t> screenPixels(kScreenRgbaBytes);
 std::vector<std::uint8_t> output;
 
-bool makeChoices(int background, int hAlign, int vAlign, int fullScreen, int enlarge,
-                 const char* dither, LogoChoices& choices) {
-  choices.background = static_cast<std::uint8_t>(background & 15);
-  choices.hAlign = static_cast<std::uint8_t>(hAlign);
-  choices.vAlign = static_cast<std::uint8_t>(vAlign);
-  choices.fullScreen = fullScreen != 0;
-  choices.enlarge = enlarge != 0;
-  return parseDitherMethod(dither, choices.dither);
-}
-
 }  // namespace
 
 extern "C" {
 
-// Room for the caller's bytes: a picture of width by height RGBA.
-EMSCRIPTEN_KEEPALIVE std::uint8_t* twNewPicture(std::uint32_t width, std::uint32_t height) {
-  return workshop.newPicture(width, height);
+// 1 when the bytes have the shape of a boot logo, whatever the file is called.
+EMSCRIPTEN_KEEPALIVE int twLooksLikeBootLogo(const std::uint8_t* data, std::size_t size) {
+  return looksLikeBootLogo(data, size) ? 1 : 0;
+}
+
+// A picture file as tarnwick-prepare reads it.
+EMSCRIPTEN_KEEPALIVE int twOpenPicture(const std::uint8_t* data, std::size_t size,
+                                       const char* name) {
+  return workshop.openPicture(data, size, name) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int twOpenBootLogo(const std::uint8_t* data, std::size_t size,
@@ -62,23 +60,6 @@ EMSCRIPTEN_KEEPALIVE int twOpenDumps() {
   return opened ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int twCompose(int background, int hAlign, int vAlign, int fullScreen,
-                                   int enlarge, const char* dither) {
-  LogoChoices choices;
-  if (!makeChoices(background, hAlign, vAlign, fullScreen, enlarge, dither, choices)) return 0;
-  return workshop.compose(choices) ? 1 : 0;
-}
-
-// The same choices made ready without drawing: the page asks for the likely next ones while the
-// user looks at the screen.
-EMSCRIPTEN_KEEPALIVE void twPrepareAhead(int background, int fullScreen, int enlarge,
-                                         const char* dither) {
-  LogoChoices choices;
-  if (makeChoices(background, 0, 0, fullScreen, enlarge, dither, choices)) {
-    workshop.prepareAhead(choices);
-  }
-}
-
 EMSCRIPTEN_KEEPALIVE const char* twMessage() {
   return workshop.message().c_str();
 }
@@ -93,14 +74,17 @@ EMSCRIPTEN_KEEPALIVE int twScreenLines() {
   return workshop.screen().height;
 }
 
-// kind -1: the .lgo file; 0 to 3: that plane's dump; 4: the prepared bitmap. Size by
-// twOutputSize.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* twOutput(int kind) {
-  if (kind < 0) {
+// A download by its extension: ".lgo", ".vr0" to ".vr3" or ".bmp" (the prepared bitmap); size by
+// twOutputSize. Nothing for any other.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* twOutput(const char* extension) {
+  const std::string kind = extension;
+  output.clear();
+  if (kind == ".lgo") {
     output = encodeBootLogo(workshop.screen());
-  } else if (kind < 4) {
-    output = formatMakelogoDump(workshop.screen().planes[static_cast<std::size_t>(kind)]);
-  } else {
+  } else if (kind.size() == 4 && kind.compare(0, 3, ".vr") == 0 && kind[3] >= '0' &&
+             kind[3] <= '3') {
+    output = formatMakelogoDump(workshop.screen().planes[static_cast<std::size_t>(kind[3] - '0')]);
+  } else if (kind == ".bmp") {
     output = workshop.preparedBitmap();
   }
   return output.data();
@@ -124,19 +108,51 @@ EMSCRIPTEN_KEEPALIVE void twWarmUp() {
   }
 }
 
-// The screen's size: its width, and its lines with and without the full screen.
-EMSCRIPTEN_KEEPALIVE int twScreenWidth() {
-  return static_cast<int>(screen::kWidth);
-}
-
-EMSCRIPTEN_KEEPALIVE int twScreenLogoLines(int fullScreen) {
-  return static_cast<int>(screen::logoLines(fullScreen != 0));
-}
-
-// Colour `index` of the 16 as 0xRRGGBB.
-EMSCRIPTEN_KEEPALIVE std::uint32_t twColour(int index) {
-  const Bgr& colour = ReferencePalette[static_cast<std::size_t>(index & 15)];
-  return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
-}
-
 }  // extern "C"
+
+namespace {
+
+// The choices, named: "" once composed, or why not.
+std::string compose(const PageChoices& page) {
+  LogoChoices choices;
+  std::string error;
+  if (!toLogoChoices(page, choices, error)) return "Error: " + error;
+  return workshop.compose(choices) ? std::string() : workshop.message();
+}
+
+// The same choices made ready without drawing: the page asks for the likely next ones while the
+// user looks at the screen.
+void prepareAhead(const PageChoices& page) {
+  LogoChoices choices;
+  std::string error;
+  if (toLogoChoices(page, choices, error)) workshop.prepareAhead(choices);
+}
+
+OpenKind openKind(bool picture) {
+  return picture ? OpenKind::kPicture : OpenKind::kLogo;
+}
+
+std::string pageCommandLines(const std::string& fileName, bool picture, const PageChoices& page) {
+  return commandLines(fileName, openKind(picture), page);
+}
+
+std::string pageDownloadBase(const std::string& fileName, bool picture) {
+  return downloadBase(fileName, openKind(picture));
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(tarnwick_page) {
+  emscripten::value_object<PageChoices>("PageChoices")
+      .field("background", &PageChoices::background)
+      .field("hAlign", &PageChoices::hAlign)
+      .field("vAlign", &PageChoices::vAlign)
+      .field("fullScreen", &PageChoices::fullScreen)
+      .field("enlarge", &PageChoices::enlarge)
+      .field("dither", &PageChoices::dither);
+  emscripten::function("compose", &compose);
+  emscripten::function("prepareAhead", &prepareAhead);
+  emscripten::function("commandLines", &pageCommandLines);
+  emscripten::function("downloadBase", &pageDownloadBase);
+  emscripten::function("constants", &pageConstants);
+}

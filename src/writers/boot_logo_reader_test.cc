@@ -12,6 +12,7 @@
 #include "byte_order.h"
 #include "logo/logo_planes.h"
 #include "testing/logo_bytes.h"
+#include "writers/boot_logo_format.h"
 #include "writers/boot_logo_writer.h"
 
 namespace {

@@ -1,0 +1,145 @@
+#include "web/page_interface.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "bitmap/reference_palette.h"
+#include "logo/logo_planes.h"
+#include "prepare/reduce/dither_methods.h"
+#include "screen_size.h"
+
+namespace {
+
+struct Alignment {
+  const char* letter;
+  const char* label;
+  std::uint8_t code;
+};
+
+constexpr Alignment kHorizontal[] = {
+    {"L", "Left", kAlignLeft}, {"C", "Centre", 0}, {"R", "Right", kAlignRight}};
+constexpr Alignment kVertical[] = {
+    {"T", "Top", kAlignTop}, {"C", "Centre", 0}, {"B", "Bottom", kAlignBottom}};
+
+template <std::size_t N>
+bool alignmentCode(const Alignment (&table)[N], const std::string& letter, std::uint8_t& code) {
+  for (const Alignment& alignment : table) {
+    if (letter == alignment.letter) {
+      code = alignment.code;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A name any shell and tarnwick take as it is.
+bool plainWord(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '_' || c == '-' || c == '/';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+std::string quoted(const std::string& argument) {
+  if (plainWord(argument)) return argument;
+  std::string out = "\"";
+  for (const char c : argument) {
+    if (c == '"' || c == '\\' || c == '$' || c == '`') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string jsonText(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) {
+      out += ' ';
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
+
+template <std::size_t N>
+std::string jsonAlignments(const Alignment (&table)[N]) {
+  std::string out = "[";
+  for (const Alignment& alignment : table) {
+    if (out.size() > 1) out += ",";
+    out += "{\"letter\":" + jsonText(alignment.letter) + ",\"label\":" + jsonText(alignment.label) +
+           "}";
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+bool toLogoChoices(const PageChoices& page, LogoChoices& choices, std::string& error) {
+  if (page.background < 0 || page.background > 15) {
+    error = "--background wants a colour 0 to 15, not \"" + std::to_string(page.background) + "\"";
+    return false;
+  }
+  choices.background = static_cast<std::uint8_t>(page.background);
+  if (!alignmentCode(kHorizontal, page.hAlign, choices.hAlign) ||
+      !alignmentCode(kVertical, page.vAlign, choices.vAlign)) {
+    error = "unknown alignment " + page.hAlign + page.vAlign;
+    return false;
+  }
+  choices.fullScreen = page.fullScreen;
+  choices.enlarge = page.enlarge;
+  if (!parseDitherMethod(page.dither, choices.dither)) {
+    error = "--dither wants " + ditherMethodNames() + ", not \"" + page.dither + "\"";
+    return false;
+  }
+  return true;
+}
+
+std::string downloadBase(const std::string& fileName, OpenKind kind) {
+  std::string stem = fileName.substr(0, fileName.rfind('.'));
+  if (stem.empty()) stem = "logo";
+  for (char& c : stem) {
+    if (c == '/' || !plainWord(std::string(1, c))) c = '_';
+  }
+  return kind == OpenKind::kPicture ? stem + "-logo" : stem;
+}
+
+std::string commandLines(const std::string& fileName, OpenKind kind, const PageChoices& choices) {
+  if (kind != OpenKind::kPicture) return "tarnwick-preview " + quoted(fileName);
+  const std::string base = downloadBase(fileName, kind);
+  std::string prepare = "tarnwick-prepare " + quoted(fileName) + " " + base + ".bmp" +
+                        " --background " + std::to_string(choices.background);
+  if (choices.fullScreen) prepare += " --full";
+  if (choices.enlarge) prepare += " --enlarge";
+  prepare += " --dither " + quoted(choices.dither);
+  const std::string convert = "tarnwick " + base + " /B" + std::to_string(choices.background) +
+                              " /H" + choices.hAlign + " /V" + choices.vAlign;
+  if (choices.fullScreen) return prepare + "\n" + convert + " /F";
+  // MAKELOGO takes 400-line logos only.
+  return prepare + "\n" + convert + "\n" + convert + " /M";
+}
+
+std::string pageConstants() {
+  std::string colours;
+  for (const Bgr& colour : ReferencePalette) {
+    if (!colours.empty()) colours += ",";
+    colours += std::to_string(std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 |
+                              colour.blue);
+  }
+  std::string methods;
+  for (const DitherMethodEntry* entry = ditherMethodsBegin(); entry != ditherMethodsEnd();
+       ++entry) {
+    if (!methods.empty()) methods += ",";
+    methods += "{\"name\":" + jsonText(entry->name) + ",\"help\":" + jsonText(entry->help) + "}";
+  }
+  return "{\"colours\":[" + colours + "],\"hAlign\":" + jsonAlignments(kHorizontal) +
+         ",\"vAlign\":" + jsonAlignments(kVertical) + ",\"dither\":[" + methods +
+         "],\"screenWidth\":" + std::to_string(screen::kWidth) +
+         ",\"screenLines\":" + std::to_string(screen::kLines) +
+         ",\"logoLines\":" + std::to_string(screen::logoLines(false)) +
+         ",\"fullScreenLines\":" + std::to_string(screen::logoLines(true)) + "}";
+}

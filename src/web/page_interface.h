@@ -1,0 +1,36 @@
+// What the page shows and sends, in the programs' own terms, so that the page's scripts hold no
+// fact of the core's: the choices as the command lines spell them, the lines themselves, the
+// download names and the constants the controls are built from.
+#pragma once
+
+#include <string>
+
+#include "web/logo_workshop.h"
+
+// The page's choices, named; the alignments as /H and /V take them.
+struct PageChoices {
+  int background = 0;
+  std::string hAlign = "C";  // L, C or R
+  std::string vAlign = "C";  // T, C or B
+  bool fullScreen = false;
+  bool enlarge = false;
+  std::string dither = "best";
+};
+
+// False, with the reason, for a value the programs would refuse.
+bool toLogoChoices(const PageChoices& page, LogoChoices& choices, std::string& error);
+
+// What is open: a picture to make a logo from, or a logo (or its dumps) to look at.
+enum class OpenKind { kPicture, kLogo };
+
+// The downloads' name without extension: the file's stem, kept to what every shell takes as it
+// is, with -logo after a picture's.
+std::string downloadBase(const std::string& fileName, OpenKind kind);
+
+// The command lines that write what the page offers, one a line.
+std::string commandLines(const std::string& fileName, OpenKind kind, const PageChoices& choices);
+
+// The constants as one JSON object: the 16 colours (0xRRGGBB), the alignments (letter and
+// label), the colour reductions (name and help, the default first), the screen's width and lines,
+// and the logo's lines without and with the full screen.
+std::string pageConstants();

@@ -1,0 +1,88 @@
+#include "web/page_interface.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct CommandCase {
+  const char* file;
+  OpenKind kind;
+  PageChoices choices;
+  const char* lines;
+};
+
+PageChoices choices(int background, const char* h, const char* v, bool full, bool enlarge,
+                    const char* dither) {
+  return {background, h, v, full, enlarge, dither};
+}
+
+// The lines the page shows are the ones whose files it offers: every option the programs read,
+// spelt as they read it.
+TEST(PageInterface, WritesTheCommandLinesOfItsDownloads) {
+  const CommandCase cases[] = {
+      {"sample.bmp",
+       OpenKind::kPicture,
+       {},
+       "tarnwick-prepare sample.bmp sample-logo.bmp --background 0 --dither best\n"
+       "tarnwick sample-logo /B0 /HC /VC\n"
+       "tarnwick sample-logo /B0 /HC /VC /M"},
+      {"my photo (2).JPG", OpenKind::kPicture, choices(9, "L", "B", true, true, "none"),
+       "tarnwick-prepare \"my photo (2).JPG\" my_photo__2_-logo.bmp --background 9 --full "
+       "--enlarge --dither none\n"
+       "tarnwick my_photo__2_-logo /B9 /HL /VB /F"},
+      {"a\"$b`.png", OpenKind::kPicture, choices(15, "R", "T", false, false, "best"),
+       "tarnwick-prepare \"a\\\"\\$b\\`.png\" a__b_-logo.bmp --background 15 --dither best\n"
+       "tarnwick a__b_-logo /B15 /HR /VT\n"
+       "tarnwick a__b_-logo /B15 /HR /VT /M"},
+      {"OS2LOGO", OpenKind::kLogo, {}, "tarnwick-preview OS2LOGO"},
+      {"old logo.lgo", OpenKind::kLogo, {}, "tarnwick-preview \"old logo.lgo\""},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(commandLines(c.file, c.kind, c.choices), c.lines);
+  }
+  EXPECT_EQ(downloadBase("OS2LOGO", OpenKind::kLogo), "OS2LOGO");
+  EXPECT_EQ(downloadBase(".png", OpenKind::kPicture), "logo-logo");
+  EXPECT_EQ(downloadBase("a/b.lgo", OpenKind::kLogo), "a_b");
+}
+
+TEST(PageInterface, TakesTheChoicesTheProgramsTakeAndNoOthers) {
+  LogoChoices made;
+  std::string error;
+  ASSERT_TRUE(toLogoChoices(choices(12, "R", "B", true, true, "none"), made, error));
+  EXPECT_EQ(made.background, 12);
+  EXPECT_EQ(made.hAlign, kAlignRight);
+  EXPECT_EQ(made.vAlign, kAlignBottom);
+  EXPECT_TRUE(made.fullScreen);
+  EXPECT_TRUE(made.enlarge);
+  EXPECT_EQ(made.dither, DitherMethod::kNone);
+  ASSERT_TRUE(toLogoChoices({}, made, error));
+  EXPECT_EQ(made.hAlign, 0);
+  EXPECT_EQ(made.vAlign, 0);
+
+  for (const PageChoices& bad :
+       {choices(16, "C", "C", false, false, "best"), choices(-1, "C", "C", false, false, "best"),
+        choices(0, "T", "C", false, false, "best"), choices(0, "C", "L", false, false, "best"),
+        choices(0, "C", "C", false, false, "Best")}) {
+    error.clear();
+    EXPECT_FALSE(toLogoChoices(bad, made, error)) << bad.hAlign << bad.vAlign << bad.dither;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(PageInterface, ConstantsComeFromTheCoresTables) {
+  const std::string constants = pageConstants();
+  EXPECT_EQ(constants.rfind("{\"colours\":[0,", 0), 0u) << constants;
+  EXPECT_NE(constants.find(",16777215],"), std::string::npos) << constants;
+  EXPECT_NE(constants.find("{\"letter\":\"L\",\"label\":\"Left\"}"), std::string::npos);
+  EXPECT_NE(constants.find("\"dither\":[{\"name\":\"best\",\"help\":\""), std::string::npos);
+  EXPECT_NE(constants.find("{\"name\":\"none\""), std::string::npos);
+  EXPECT_NE(constants.find("\"screenWidth\":640,\"screenLines\":480,\"logoLines\":400,"
+                           "\"fullScreenLines\":480}"),
+            std::string::npos)
+      << constants;
+}
+
+}  // namespace
