@@ -74,7 +74,7 @@ int nearestLinear(const float* target) {
 int onlyColour(std::uint16_t colours) {
   if (colours == 0 || (colours & (colours - 1)) != 0) return -1;
   int i = 0;
-  while ((colours >> i & 1u) == 0) ++i;
+  while ((static_cast<unsigned>(colours) >> i & 1u) == 0) ++i;
   return i;
 }
 

@@ -248,7 +248,7 @@ class Refiner::Sweeps {
       }
       if (allowed[x] != kAnyColour) {
         for (int j = 0; j < kColours; ++j)
-          gains[j] = (allowed[x] >> j & 1u) != 0 ? gains[j] : 1e30f;
+          gains[j] = (static_cast<unsigned>(allowed[x]) >> j & 1u) != 0 ? gains[j] : 1e30f;
       }
       // Staying costs nothing, so most pixels stop at the first test.
       if (!anyBelowZero(gains)) continue;
