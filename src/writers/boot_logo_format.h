@@ -25,7 +25,7 @@
 // A copy packet's literal bytes come out first, then the copy: `length` bytes, one at a time,
 // each the byte `distance` places back in the plane decoded so far (1 is the byte decoded last),
 // so a distance shorter than the length repeats. The history is the plane's own bytes, at most
-// 4095 back, none from before its start; distance 0 names no byte. Source: A. C. Wynn and J. Wu,
+// 4095 back, none from before its start; distance 0 names no byte. Source:
 // "The Effect of Compression on Performance in a Demand Paging System", Journal of Systems and
 // Software 50 (2000) 151-170, section 3.2, with three corrections from people who decoded real
 // files: the long copy's length is not biased by 3, distance 1 is the last byte, literal bytes
