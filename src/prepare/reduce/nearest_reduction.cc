@@ -12,7 +12,8 @@ class NearestReduction : public RowReduction {
   NearestReduction(std::size_t width, std::size_t height)
       : width_(width), indices_(width * height) {}
   void addRow(const std::uint8_t* rgb) override {
-    std::uint8_t* out = &indices_[width_ * rowsIn_++];
+    // data(), not [], as a picture 0 pixels wide has rows but no storage.
+    std::uint8_t* out = indices_.data() + width_ * rowsIn_++;
     for (std::size_t x = 0; x < width_; ++x, rgb += 3) {
       out[x] = nearestColour(Bgr{rgb[2], rgb[1], rgb[0]});
     }
