@@ -35,6 +35,21 @@ struct Taps {
   std::vector<float> weights;
 };
 
+// The source samples output sample `i` reaches, clipped to the picture, and where it is centred.
+struct TapWindow {
+  double centre;
+  std::int64_t first;
+  std::int64_t last;
+};
+
+TapWindow tapWindow(std::uint32_t i, double scale, double radius, std::uint32_t from) {
+  const double centre = (i + 0.5) / scale - 0.5;
+  const auto low = static_cast<std::int64_t>(std::ceil(centre - radius));
+  const auto high = static_cast<std::int64_t>(std::floor(centre + radius));
+  return {centre, std::max<std::int64_t>(low, 0),
+          std::min<std::int64_t>(high, static_cast<std::int64_t>(from) - 1)};
+}
+
 // When shrinking, the filter is widened by the scale so every source sample counts (area
 // support); when enlarging it stays at its own width.
 std::vector<Taps> makeTaps(std::uint32_t from, std::uint32_t to) {
@@ -43,11 +58,7 @@ std::vector<Taps> makeTaps(std::uint32_t from, std::uint32_t to) {
   const double radius = kFilterRadius * stretch;
   std::vector<Taps> taps(to);
   for (std::uint32_t i = 0; i < to; ++i) {
-    const double centre = (i + 0.5) / scale - 0.5;
-    const auto low = static_cast<std::int64_t>(std::ceil(centre - radius));
-    const auto high = static_cast<std::int64_t>(std::floor(centre + radius));
-    const std::int64_t first = std::max<std::int64_t>(low, 0);
-    const std::int64_t last = std::min<std::int64_t>(high, static_cast<std::int64_t>(from) - 1);
+    const auto [centre, first, last] = tapWindow(i, scale, radius, from);
     Taps& t = taps[i];
     t.first = static_cast<std::uint32_t>(first);
     double sum = 0.0;
@@ -82,11 +93,7 @@ std::vector<Reach> makeReaches(std::uint32_t from, std::uint32_t to, double& str
   const double radius = kFilterRadius * stretch;
   std::vector<Reach> reaches(to);
   for (std::uint32_t i = 0; i < to; ++i) {
-    const double centre = (i + 0.5) / scale - 0.5;
-    const auto low = static_cast<std::int64_t>(std::ceil(centre - radius));
-    const auto high = static_cast<std::int64_t>(std::floor(centre + radius));
-    const std::int64_t first = std::max<std::int64_t>(low, 0);
-    const std::int64_t last = std::min<std::int64_t>(high, static_cast<std::int64_t>(from) - 1);
+    const auto [centre, first, last] = tapWindow(i, scale, radius, from);
     Reach& r = reaches[i];
     r.centre = centre;
     if (first > last) {  // cannot happen for a sane scale; nearest sample then
