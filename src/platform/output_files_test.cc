@@ -148,6 +148,20 @@ std::vector<FileFault> withLinks(bool refused, const FileFault& fault) {
   return {fault, {FileStep::kLink, 1, EPERM, 0, true}};
 }
 
+// Commits the set in a child process with `faults` armed, so that a signal ends only the child;
+// `status` is its wait status. The child exits with 0 when the commit went through before the
+// faulted step came, which ends the search for a later step to fault.
+bool commitInChild(const OutputSet& set, const std::vector<FileFault>& faults, int& status) {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::freopen("/dev/null", "w", stderr);
+    injectFileFaults(faults);
+    const bool written = writeOutputFiles(set.files());
+    _exit(fileFaultPending() && written ? 0 : 1);
+  }
+  return child > 0 && waitpid(child, &status, 0) == child;
+}
+
 // Each step of the commit fails in turn: the run fails with the old set untouched, except that a
 // link refused only makes the old file move aside instead.
 TEST(WriteOutputFilesTest, AFailureAtAnyStepLeavesTheOldSetOrTheWholeNewOne) {
@@ -192,16 +206,8 @@ TEST(WriteOutputFilesTest, ASignalAtAnyStepUndoesTheCommit) {
           SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth) + ", signal " +
                        std::to_string(signal) + (linksRefused ? ", links refused" : ""));
           const OutputSet set;
-          const pid_t child = fork();
-          ASSERT_GE(child, 0);
-          if (child == 0) {
-            std::freopen("/dev/null", "w", stderr);
-            injectFileFaults(withLinks(linksRefused, {step, nth, 0, signal}));
-            const bool written = writeOutputFiles(set.files());
-            _exit(fileFaultPending() && written ? 0 : 1);
-          }
           int status = 0;
-          ASSERT_EQ(waitpid(child, &status, 0), child);
+          ASSERT_TRUE(commitInChild(set, withLinks(linksRefused, {step, nth, 0, signal}), status));
           if (WIFEXITED(status)) {
             EXPECT_EQ(WEXITSTATUS(status), 0);
             set.expectOnlyOldOrNew(true);
@@ -231,15 +237,8 @@ TEST(WriteOutputFilesTest, AKilledRunLeavesNothingBeforeTheFilesAreNamed) {
     for (int nth = 1;; ++nth) {
       SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth));
       const OutputSet set;
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        injectFileFaults({{step, nth, 0, SIGKILL}});
-        const bool written = writeOutputFiles(set.files());
-        _exit(fileFaultPending() && written ? 0 : 1);
-      }
       int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(commitInChild(set, {{step, nth, 0, SIGKILL}}, status));
       if (WIFEXITED(status)) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         set.expectOnlyOldOrNew(true);
