@@ -99,6 +99,7 @@ class Page:
                      "--disable-dev-shm-usage", "--window-size=1280,1000",
                      f"--user-data-dir={self.profile}"):
             options.add_argument(flag)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         options.add_experimental_option("prefs", {
             "download.default_directory": self.downloads,
             "download.prompt_for_download": False,
@@ -153,6 +154,12 @@ class Page:
                 (n) => `${v.id}: ${n.target.join(' ')}: ${n.failureSummary}`))))
               .catch((error) => done([`axe failed: ${error}`]));""")
         return violations
+
+    def console_errors(self):
+        """The errors the browser's console took since the last call: a failed request (a
+        missing favicon, say) is one."""
+        return [entry["message"] for entry in self.driver.get_log("browser")
+                if entry["level"] == "SEVERE"]
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)

@@ -496,6 +496,19 @@ class PageTests:
         finally:
             self.page.reload(DESKTOP)
 
+    def test_the_page_says_what_it_is_and_loads_without_a_console_error(self):
+        self.page.reload(DESKTOP)
+        head = self.page.js("""return {
+            title: document.title,
+            description: document.querySelector('meta[name=description]')?.content ?? '',
+            icon: document.querySelector('link[rel=icon]')?.href ?? ''}""")
+        self.assertIn("OS/2 boot logo", head["title"])
+        self.assertGreater(len(head["description"]), 50)
+        # The icon is inside the page, so the one file asks for nothing either.
+        self.assertTrue(head["icon"].startswith("data:image/svg+xml,"), head["icon"])
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+        self.assertEqual(self.page.console_errors(), [])
+
     def test_swatches_are_named_as_the_readme_lists_the_colours(self):
         names = self.page.js("""return [...document.querySelectorAll('input[name=background]')]
                                   .map((e) => e.getAttribute('aria-label'))""")
