@@ -486,6 +486,17 @@ class PageTests:
                     self.assertEqual(self.page.open_files(path), outcome, self.page.message())
                     with self.subTest(size=size, state=state):
                         self.assertEqual(self.page.axe(), [])
+                with self.subTest(size=size, state="busy"):
+                    self.open_held(self.pictures["clear"])
+                    busy = self.page.js("""return [document.getElementById('saveLogo').disabled,
+                        document.getElementById('downloadsWhy').textContent,
+                        document.getElementById('status').textContent]""")
+                    self.assertEqual(busy[:2], [True, "The downloads wait until the file being "
+                                                      "opened is ready."])
+                    self.assertTrue(busy[2].startswith("Opening clear.png: reading"), busy[2])
+                    self.assertTrue(self.shown(".progress"))
+                    self.assertEqual(self.page.axe(), [])
+                    self.assertEqual(self.release_held(), "drawn")
                 # Zoomed in and compared, with the full screen's reason for the dumps showing.
                 self.page.choose(full=True)
                 self.page.element("input[name=zoom][value='2']").click()
@@ -509,6 +520,24 @@ class PageTests:
         self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
         self.assertEqual(self.page.console_errors(), [])
 
+    def open_held(self, path):
+        """Chooses a file with the page's requests to its worker held back, so that it stays
+        busy until release_held()."""
+        self.page.js("""
+            const send = Worker.prototype.postMessage;
+            window.held = [];
+            Worker.prototype.postMessage = function (...args) { held.push([this, args]); };
+            window.releaseHeld = () => {
+              Worker.prototype.postMessage = send;
+              for (const [worker, args] of held) send.apply(worker, args);
+            };""")
+        self.page.element("#file").send_keys(os.path.abspath(path))
+        self.page.wait_for_state("busy")
+
+    def release_held(self):
+        self.page.js("window.releaseHeld()")
+        return self.page.wait_for_state("drawn", "error")
+
     def test_swatches_are_named_as_the_readme_lists_the_colours(self):
         names = self.page.js("""return [...document.querySelectorAll('input[name=background]')]
                                   .map((e) => e.getAttribute('aria-label'))""")
@@ -523,7 +552,12 @@ class PageTests:
             # Nothing wider than the phone, but the screen's own box when zoomed.
             self.assertLessEqual(self.page.js("return document.documentElement.scrollWidth"),
                                  PHONE[0])
-            self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+            # In view while it opens, and once it is drawn, with the downloads.
+            self.open_held(SAMPLE)
+            screen = self.box("#canvas")
+            self.assertGreaterEqual(screen["top"], 0, screen)
+            self.assertLessEqual(screen["bottom"], screen["inner"], screen)
+            self.assertEqual(self.release_held(), "drawn", self.page.message())
             screen, logo = self.box("#canvas"), self.box("#saveLogo")
             self.assertGreaterEqual(screen["top"], 0, screen)
             self.assertLessEqual(screen["bottom"], screen["inner"], screen)
