@@ -504,7 +504,16 @@ class PageTests:
                              "c.dispatchEvent(new Event('input'));")
                 with self.subTest(size=size, state="zoomed and compared"):
                     self.assertEqual(self.page.axe(), [])
+            # And in the dark, with a message and its reasons showing.
+            self.page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+            self.page.reload(DESKTOP)
+            self.assertEqual(self.page.open_files(logo), "drawn", self.page.message())
+            self.assertEqual(self.page.open_files(self.pictures["huge.png"]), "error")
+            with self.subTest(state="dark"):
+                self.assertEqual(self.page.axe(), [])
         finally:
+            self.page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
             self.page.reload(DESKTOP)
 
     def test_the_page_says_what_it_is_and_loads_without_a_console_error(self):
