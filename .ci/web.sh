@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/install-deps build web
+# axe-core, which the page's tests run inside the page, comes from npm as web/package-lock.json
+# pins it; Debian's npm only where the machine has none (its node may come with its own).
+command -v npm >/dev/null 2>&1 || scripts/install-deps npm
+(cd web && npm ci --no-audit --no-fund)
 
 echo "== web page build"
 JOBS=$jobs bash web/build.sh

@@ -4,6 +4,7 @@
 const $ = (id) => document.getElementById(id);
 const canvas = $('canvas');
 const context = canvas.getContext('2d');
+const pictureContext = $('picture').getContext('2d');
 const STAGES = { reading: 'reading', preparing: 'preparing the 16 colours', drawing: 'drawing' };
 
 // What is open: a picture to make a logo from, or a logo to look at.
@@ -97,6 +98,7 @@ function showStage(names, stage) {
 }
 
 function choices() {
+  if (putAway) return putAway.choices;
   return {
     background: Number(document.querySelector('input[name=background]:checked').value),
     hAlign: document.querySelector('input[name=hAlign]:checked').value,
@@ -110,27 +112,95 @@ function choices() {
 // The screen's size and the logo's lines, as the core gives them.
 let sizes = null;
 
-function drawScreen({ screen, lines }) {
+// The boot screen, and under it the same screen with the picture in its own colours, which the
+// comparison shows through the part of the boot screen it cuts away.
+function drawScreen({ screen, picture, lines }) {
   const { screenWidth, screenLines, logoLines } = sizes;
-  const pixels = new ImageData(new Uint8ClampedArray(screen), screenWidth, screenLines);
-  context.putImageData(pixels, 0, 0);
+  const pixels = (bytes) => new ImageData(new Uint8ClampedArray(bytes), screenWidth, screenLines);
+  context.putImageData(pixels(screen), 0, 0);
+  if (picture) pictureContext.putImageData(pixels(picture), 0, 0);
   $('unused').hidden = lines !== logoLines;
   $('empty').hidden = true;
+  updateComparison();
+}
+
+// Why the downloads are all held, if they are.
+function downloadsReason() {
+  if (opening) return 'The downloads wait until the file being opened is ready.';
+  if (opened === null) return 'Open a picture or a logo first: the downloads are made from it.';
+  return '';
 }
 
 function updateDownloads() {
   const ready = opened !== null && !opening;
-  const dumpsAllowed = ready && !(opened.kind === 'picture' && choices().fullScreen);
+  const picture = opened?.kind === 'picture';
+  const full = picture && choices().fullScreen;
+  const dumpsAllowed = ready && !full;
   $('saveLogo').disabled = !ready;
   $('saveDumps').disabled = !dumpsAllowed;
   for (const button of $('dumpButtons').querySelectorAll('button')) button.disabled = !dumpsAllowed;
-  $('saveBitmap').disabled = !(ready && opened.kind === 'picture');
-  $('dumpsWhy').hidden = !(opened?.kind === 'picture' && choices().fullScreen);
+  $('saveBitmap').disabled = !(ready && picture);
+  $('downloadsWhy').textContent = downloadsReason();
+  $('dumpsWhy').hidden = !full;
+  $('bitmapWhy').hidden = !(opened !== null && !picture);
   if (ready) {
     $('saveLogo').textContent = `Download ${opened.base}.lgo`;
     $('saveBitmap').textContent = `Download ${opened.base}.bmp`;
   }
   $('commands').textContent = opened?.commands ?? '';
+  updateComparison();
+}
+
+// A logo opened as it is has its colours and placement already: the choices, which make a logo
+// from a picture, are put away while it is open, and come back as they were for the next picture.
+let putAway = null;
+
+function lockChoices(locked, name = '') {
+  const why = $('choicesWhy');
+  why.hidden = !locked;
+  why.textContent = locked
+    ? `These choices make a logo from a picture: ${name} is a logo opened as it is, so its ` +
+      'colours and placement stay as they are. Open a picture to use them.'
+    : '';
+  if (locked === (putAway !== null)) return;
+  const inputs = $('choices').querySelectorAll('input');
+  for (const fieldset of $('choices').querySelectorAll('fieldset')) fieldset.disabled = locked;
+  $('dither').disabled = locked;
+  $('dither').closest('.field').classList.toggle('disabled', locked);
+  if (locked) {
+    putAway = {
+      choices: choices(),
+      checked: [...inputs].filter((i) => i.checked),
+      dither: $('dither').value,
+    };
+    for (const input of inputs) input.checked = false;
+    $('dither').selectedIndex = -1;
+  } else {
+    for (const input of putAway.checked) input.checked = true;
+    $('dither').value = putAway.dither;
+    putAway = null;
+  }
+}
+
+// The comparison needs the picture behind the screen, which only a picture has.
+function updateComparison() {
+  const compare = $('compare');
+  const picture = opened?.kind === 'picture' && !opening;
+  compare.disabled = !picture;
+  let why = '';
+  if (!picture) {
+    why = opened?.kind === 'logo' && !opening
+      ? 'A logo opened as it is has no picture to compare with.'
+      : 'Open a picture to compare it with its boot screen.';
+  }
+  $('compareWhy').textContent = why;
+  const split = picture ? Number(compare.value) : 0;
+  canvas.style.clipPath = split > 0 ? `inset(0 0 0 ${split}%)` : '';
+  $('picture').hidden = split === 0;
+  $('divider').hidden = split === 0 || split === 100;
+  $('divider').style.left = `${split}%`;
+  compare.setAttribute('aria-valuetext', split === 0 ? 'boot screen only'
+    : split === 100 ? 'picture only' : `picture on the left ${split}%, boot screen on the right`);
 }
 
 function fail(message) {
@@ -153,6 +223,8 @@ async function composeOnce(onStage) {
   }
   timings.compose.push(drawn.compose);
   if (opened) opened.commands = drawn.commands;
+  // A screen drawn is the answer to whatever failed before it.
+  showMessage('');
   drawScreen(drawn);
   updateDownloads();
   timings.redraw.push(performance.now() - start);
@@ -241,6 +313,7 @@ async function openFiles(fileList) {
   setState('busy');
   showMessage('');
   stage('reading');
+  showScreenOnPhone();
   const logo = files.find((f) => /\.lgo$/i.test(f.name));
   const dump = files.find((f) => /\.vr[0-3]$/i.test(f.name));
   let next;
@@ -263,6 +336,7 @@ async function openFiles(fileList) {
   }
   if (!current()) return;
   opened = next;
+  lockChoices(opened.kind !== 'picture', opened.name);
   // From here a change of choices joins the compose below.
   reading = false;
   if (opened.kind === 'picture') stage('preparing');
@@ -273,6 +347,7 @@ async function openFiles(fileList) {
   timings.open.push(performance.now() - start);
   showStatus(`${opened.name} opened.`);
   setState('drawn');
+  showScreenOnPhone();
   if (opened.kind === 'picture') {
     // The other screen height needs a fit of its own, the slowest step: the worker does it
     // while the user looks at the first screen.
@@ -328,30 +403,163 @@ function buildDitherChoices(methods) {
   }
 }
 
-function buildControls({ colours, hAlign, vAlign, dither }) {
-  buildSwatches(colours);
+function buildControls({ colours, colourNames, hAlign, vAlign, dither }) {
+  buildSwatches(colours, colourNames);
   buildAlignments($('hAligns'), 'hAlign', hAlign);
   buildAlignments($('vAligns'), 'vAlign', vAlign);
   buildDitherChoices(dither);
 }
 
-function buildSwatches(colours) {
+// The contrast of black and of white on a colour, as WCAG measures it: the number on a swatch
+// takes whichever reads better.
+function readableOn(rgb) {
+  const channel = (shift) => {
+    const c = ((rgb >> shift) & 0xff) / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  };
+  const luminance = 0.2126 * channel(16) + 0.7152 * channel(8) + 0.0722 * channel(0);
+  return (luminance + 0.05) / 0.05 > 1.05 / (luminance + 0.05) ? '#000' : '#fff';
+}
+
+function buildSwatches(colours, names) {
   const group = $('backgrounds');
   colours.forEach((rgb, index) => {
+    const name = `${index} ${names[index]}`;
     const label = document.createElement('label');
     label.className = 'swatch';
-    label.title = `Colour ${index}`;
+    label.title = name;
     const input = document.createElement('input');
     input.type = 'radio';
     input.name = 'background';
     input.value = String(index);
     input.checked = index === 0;
-    input.setAttribute('aria-label', `Colour ${index}`);
+    input.setAttribute('aria-label', name);
     const face = document.createElement('span');
     face.textContent = String(index);
+    face.setAttribute('aria-hidden', 'true');
     face.style.background = `#${rgb.toString(16).padStart(6, '0')}`;
+    face.style.color = readableOn(rgb);
     label.append(input, face);
     group.append(label);
+  });
+}
+
+// What the core says of the screen, where the page shows it.
+function showSizes({ screenWidth, screenLines, logoLines, fullScreenLines }) {
+  for (const target of [canvas, $('picture')]) {
+    target.width = screenWidth;
+    target.height = screenLines;
+  }
+  $('stage').style.aspectRatio = `${screenWidth} / ${screenLines}`;
+  canvas.setAttribute('aria-label', `The boot screen, ${screenWidth} by ${screenLines}`);
+  $('unused').style.top = `${(100 * logoLines) / screenLines}%`;
+  $('unusedText').textContent =
+    `Lines ${logoLines} to ${screenLines - 1}: not shown by a ${logoLines}-line logo`;
+  $('fullScreenLabel').textContent = `Full screen (${fullScreenLines} lines)`;
+}
+
+// On a phone the screen comes after the button that opens a file; an open brings it into view
+// with the downloads below it.
+function showScreenOnPhone() {
+  if (!window.matchMedia('(max-width: 760px)').matches) return;
+  const box = $('result').getBoundingClientRect();
+  if (box.top >= 0 && box.top < window.innerHeight / 3) return;
+  $('result').scrollIntoView({ block: 'start' });
+}
+
+// Zoom: 0 fits the screen to the page; 1, 2 and 4 give each screen pixel that many CSS pixels,
+// which the browser draws as sharp squares.
+function setZoom(zoom) {
+  const viewport = $('viewport');
+  const stage = $('stage');
+  const { screenWidth } = sizes;
+  // Keeps the middle of what is seen in the middle.
+  const middleX = (viewport.scrollLeft + viewport.clientWidth / 2) / stage.offsetWidth;
+  const middleY = (viewport.scrollTop + viewport.clientHeight / 2) / stage.offsetHeight;
+  viewport.classList.toggle('zoomed', zoom > 0);
+  stage.style.width = zoom > 0 ? `${screenWidth * zoom}px` : '';
+  viewport.scrollLeft = middleX * stage.offsetWidth - viewport.clientWidth / 2;
+  viewport.scrollTop = middleY * stage.offsetHeight - viewport.clientHeight / 2;
+}
+
+function currentZoom() {
+  return Number(document.querySelector('input[name=zoom]:checked').value);
+}
+
+// Panning a zoomed screen: a mouse drags it; a finger scrolls it as any box; the arrow keys move
+// it when it has the focus, and + and - zoom.
+function listenToViewport() {
+  const viewport = $('viewport');
+  let drag = null;
+  viewport.addEventListener('pointerdown', (event) => {
+    if (event.pointerType !== 'mouse' || event.button !== 0 || currentZoom() === 0) return;
+    const { scrollLeft: left, scrollTop: top } = viewport;
+    drag = { x: event.clientX, y: event.clientY, left, top };
+    viewport.setPointerCapture(event.pointerId);
+    viewport.classList.add('panning');
+    event.preventDefault();
+  });
+  viewport.addEventListener('pointermove', (event) => {
+    if (!drag) return;
+    viewport.scrollLeft = drag.left - (event.clientX - drag.x);
+    viewport.scrollTop = drag.top - (event.clientY - drag.y);
+  });
+  const endDrag = () => {
+    drag = null;
+    viewport.classList.remove('panning');
+  };
+  viewport.addEventListener('pointerup', endDrag);
+  viewport.addEventListener('pointercancel', endDrag);
+
+  const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+  viewport.addEventListener('keydown', (event) => {
+    const zooms = [0, 1, 2, 4];
+    const at = zooms.indexOf(currentZoom());
+    let next = null;
+    if (event.key === '+' || event.key === '=') next = zooms[Math.min(at + 1, zooms.length - 1)];
+    if (event.key === '-') next = zooms[Math.max(at - 1, 0)];
+    if (next !== null) {
+      document.querySelector(`input[name=zoom][value="${next}"]`).checked = true;
+      setZoom(next);
+      event.preventDefault();
+      return;
+    }
+    const step = steps[event.key];
+    if (!step) return;
+    const distance = event.shiftKey ? viewport.clientWidth / 2 : 40;
+    viewport.scrollBy(step[0] * distance, step[1] * distance);
+    event.preventDefault();
+  });
+  for (const input of document.querySelectorAll('input[name=zoom]')) {
+    input.addEventListener('change', () => setZoom(currentZoom()));
+  }
+  $('compare').addEventListener('input', updateComparison);
+}
+
+// Files dropped anywhere on the page open as chosen ones do.
+function listenForDrops() {
+  let depth = 0;
+  const carriesFiles = (event) => [...(event.dataTransfer?.types ?? [])].includes('Files');
+  document.addEventListener('dragenter', (event) => {
+    if (!carriesFiles(event)) return;
+    depth++;
+    document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', () => {
+    depth = Math.max(depth - 1, 0);
+    if (depth === 0) document.body.classList.remove('dragging');
+  });
+  document.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', (event) => {
+    depth = 0;
+    document.body.classList.remove('dragging');
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    openFiles(event.dataTransfer.files);
   });
 }
 
@@ -374,17 +582,8 @@ function listen() {
     });
   }
 
-  const screen = $('screen');
-  screen.addEventListener('dragover', (event) => {
-    event.preventDefault();
-    screen.classList.add('dragging');
-  });
-  screen.addEventListener('dragleave', () => screen.classList.remove('dragging'));
-  screen.addEventListener('drop', (event) => {
-    event.preventDefault();
-    screen.classList.remove('dragging');
-    openFiles(event.dataTransfer.files);
-  });
+  listenForDrops();
+  listenToViewport();
 
   $('saveLogo').addEventListener('click', () => save('.lgo'));
   $('saveBitmap').addEventListener('click', () => save('.bmp'));
@@ -397,6 +596,7 @@ function listen() {
 try {
   const { constants } = await startWorker();
   sizes = constants;
+  showSizes(constants);
   buildControls(constants);
   listen();
   updateDownloads();

@@ -22,6 +22,7 @@ function bind(module) {
     openDumps: module.cwrap('twOpenDumps', 'number', []),
     message: module.cwrap('twMessage', 'string', []),
     screen: module.cwrap('twScreen', 'number', []),
+    pictureScreen: module.cwrap('twPictureScreen', 'number', []),
     screenLines: module.cwrap('twScreenLines', 'number', []),
     output: module.cwrap('twOutput', 'number', ['string']),
     outputSize: module.cwrap('twOutputSize', 'number', []),
@@ -52,10 +53,13 @@ function compose(choices, progress) {
   if (error) throw new Refusal(error);
   progress('drawing');
   const screen = heapBytes(api.screen(), screenBytes);
+  // The picture in its own colours where the logo has it, for the page to compare.
+  const pictureAt = api.pictureScreen();
+  const picture = pictureAt ? heapBytes(pictureAt, screenBytes).buffer : null;
   const commands = core.commandLines(openFile.name, openFile.picture, choices);
   return {
-    result: { screen: screen.buffer, lines: api.screenLines(), commands },
-    transfer: [screen.buffer],
+    result: { screen: screen.buffer, picture, lines: api.screenLines(), commands },
+    transfer: picture ? [screen.buffer, picture] : [screen.buffer],
   };
 }
 

@@ -6,7 +6,9 @@ Shared by the page's tests and its benchmark. Runs as root, as CI does, so Chrom
 """
 import base64
 import functools
+import gzip
 import http.server
+import io
 import os
 import shutil
 import tempfile
@@ -18,14 +20,45 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+AXE = os.path.join(HERE, "node_modules", "axe-core", "axe.min.js")
 CHROMIUM = os.environ.get("CHROMIUM", "/usr/bin/chromium")
 CHROMEDRIVER = os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")
 SCREEN_BYTES = 640 * 480 * 4
 
 
+# The sizes the page is tried at: a common laptop screen, and a phone held upright.
+DESKTOP = (1366, 768)
+PHONE = (390, 844)
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+
+class CompressingHandler(QuietHandler):
+    """Gives text and WebAssembly gzip-compressed to a browser that takes it, as an ordinary
+    web server set up for a site does."""
+
+    COMPRESSED = (".html", ".js", ".css", ".wasm", ".json", ".svg")
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        accepts = "gzip" in self.headers.get("Accept-Encoding", "")
+        if not (accepts and path.endswith(self.COMPRESSED) and os.path.isfile(path)):
+            return super().send_head()
+        with open(path, "rb") as f:
+            body = gzip.compress(f.read(), 6)
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "max-age=3600")
+        self.end_headers()
+        return io.BytesIO(body)
 
 
 def one_file_url(folder):
@@ -36,9 +69,10 @@ def one_file_url(folder):
 class PageServer:
     """A static file server for one folder on a free port of 127.0.0.1."""
 
-    def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    def __init__(self, folder, port=0, compress=False):
+        handler = functools.partial(CompressingHandler if compress else QuietHandler,
+                                    directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -65,12 +99,15 @@ class Page:
                      "--disable-dev-shm-usage", "--window-size=1280,1000",
                      f"--user-data-dir={self.profile}"):
             options.add_argument(flag)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         options.add_experimental_option("prefs", {
             "download.default_directory": self.downloads,
             "download.prompt_for_download": False,
             "profile.default_content_setting_values.automatic_downloads": 1,
         })
         self.timeout = timeout
+        self.url = url
+        self.loaded = loaded
         try:
             self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
             self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
@@ -91,6 +128,38 @@ class Page:
             self.driver = None
         shutil.rmtree(self.profile, ignore_errors=True)
         shutil.rmtree(self.downloads, ignore_errors=True)
+
+    def reload(self, size=DESKTOP):
+        """Loads the page afresh in a window of `size`: a phone's is emulated as one, with touch
+        and its viewport."""
+        width, height = size
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1,
+            "mobile": size == PHONE})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": size == PHONE})
+        self.driver.get(self.url)
+        self.wait_for_state(*self.loaded)
+
+    def axe(self):
+        """The page's accessibility faults as axe-core finds them: one line for each element
+        of each rule broken."""
+        with open(AXE, encoding="utf-8") as f:
+            self.js(f.read())
+        self.driver.set_script_timeout(self.timeout)
+        violations = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            axe.run(document, {resultTypes: ['violations']})
+              .then((results) => done(results.violations.flatMap((v) => v.nodes.map(
+                (n) => `${v.id}: ${n.target.join(' ')}: ${n.failureSummary}`))))
+              .catch((error) => done([`axe failed: ${error}`]));""")
+        return violations
+
+    def console_errors(self):
+        """The errors the browser's console took since the last call: a failed request (a
+        missing favicon, say) is one."""
+        return [entry["message"] for entry in self.driver.get_log("browser")
+                if entry["level"] == "SEVERE"]
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
@@ -115,25 +184,25 @@ class Page:
         self.element("#file").send_keys("\n".join(os.path.abspath(p) for p in paths))
         return self.wait_for_state("drawn", "error")
 
-    def drop_file(self, *paths):
-        """Drops files on the screen as drags from the desktop would, one drop for each, all in
-        one go: a later one comes while the page still works on the one before."""
+    def drop_file(self, *paths, on="#viewport"):
+        """Drops files on the element `on` as drags from the desktop would, one drop for each,
+        all in one go: a later one comes while the page still works on the one before."""
         files = []
         for path in paths:
             with open(path, "rb") as f:
                 files.append([os.path.basename(path), base64.b64encode(f.read()).decode()])
         self._mark_waiting()
         self.js("""
-            const screen = document.getElementById('screen');
+            const target = document.querySelector(arguments[1]);
             for (const [name, data] of arguments[0]) {
               const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
               const transfer = new DataTransfer();
               transfer.items.add(new File([bytes], name));
-              for (const type of ['dragover', 'drop']) {
-                screen.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true,
+              for (const type of ['dragenter', 'dragover', 'drop']) {
+                target.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true,
                                                           cancelable: true}));
               }
-            }""", files)
+            }""", files, on)
         return self.wait_for_state("drawn", "error")
 
     def choose(self, background=0, h_align="C", v_align="C", full=False, enlarge=False,

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The web page in a real browser: what it downloads must be what the programs write.
 
-    test_page.py --programs BUILD --page build/web [--screenshot docs/web-page.png] [TESTS...]
+    test_page.py --programs BUILD --page build/web [--screenshots docs] [TESTS...]
 
 BUILD holds tarnwick, tarnwick-prepare and tarnwick-preview built natively; build/web the page as
 web/build.sh leaves it. Every test runs twice: on the page as a web server gives it
@@ -10,6 +10,7 @@ here with Pillow.
 """
 import argparse
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -19,10 +20,11 @@ import unittest
 import zlib
 
 from PIL import Image, ImageDraw
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_harness import Page, PageServer, one_file_url  # noqa: E402
+from page_harness import DESKTOP, PHONE, Page, PageServer, one_file_url  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SAMPLE = os.path.join(ROOT, "examples", "sample.bmp")
@@ -311,9 +313,6 @@ class PageTests:
                              self.page.message())
             self.assertTrue(self.page.canvas_rgba() == expected, "canvas differs from the preview")
             self.assertEqual(self.page.commands(), "tarnwick-preview sample.lgo")
-            # Choices do not change a logo that is only looked at.
-            self.page.choose(background=12)
-            self.assertTrue(self.page.canvas_rgba() == expected)
 
             dumps = [os.path.join(out, f"sample.vr{n}") for n in range(4)]
             self.assertEqual(self.page.open_files(*dumps), "drawn", self.page.message())
@@ -456,6 +455,258 @@ class PageTests:
         self.assert_downloads_match(self.pictures["clear"], Choices())
 
 
+    def readme_colour_names(self):
+        """The colours as README.md lists them ("0 black", ...), without the greys' levels in
+        brackets."""
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+            text = " ".join(f.read().split())
+        listed = re.search(r"The colours: (.*?)\. ", text).group(1)
+        return [re.sub(r" \(\d+\)$", "", name) for name in listed.split(", ")]
+
+    def box(self, css):
+        return self.page.js("const r = document.querySelector(arguments[0])"
+                            ".getBoundingClientRect();"
+                            "return {top: r.top, bottom: r.bottom, left: r.left, right: r.right,"
+                            "        width: r.width, height: r.height, inner: innerHeight};", css)
+
+    def shown(self, css):
+        return self.page.js("return document.querySelector(arguments[0]).checkVisibility()", css)
+
+    def test_no_accessibility_faults_at_either_size_in_any_state(self):
+        logo = self.write_logo()
+        try:
+            for size in (DESKTOP, PHONE):
+                self.page.reload(size)
+                with self.subTest(size=size, state="empty"):
+                    self.assertEqual(self.page.axe(), [])
+                steps = (("picture", SAMPLE, "drawn"),
+                         ("error", self.pictures["huge.png"], "error"),
+                         ("logo", logo, "drawn"), ("photo", self.pictures["photo"], "drawn"))
+                for state, path, outcome in steps:
+                    self.assertEqual(self.page.open_files(path), outcome, self.page.message())
+                    with self.subTest(size=size, state=state):
+                        self.assertEqual(self.page.axe(), [])
+                with self.subTest(size=size, state="busy"):
+                    self.open_held(self.pictures["clear"])
+                    busy = self.page.js("""return [document.getElementById('saveLogo').disabled,
+                        document.getElementById('downloadsWhy').textContent,
+                        document.getElementById('status').textContent]""")
+                    self.assertEqual(busy[:2], [True, "The downloads wait until the file being "
+                                                      "opened is ready."])
+                    self.assertTrue(busy[2].startswith("Opening clear.png: reading"), busy[2])
+                    self.assertTrue(self.shown(".progress"))
+                    self.assertEqual(self.page.axe(), [])
+                    self.assertEqual(self.release_held(), "drawn")
+                # Zoomed in and compared, with the full screen's reason for the dumps showing.
+                self.page.choose(full=True)
+                self.page.element("input[name=zoom][value='2']").click()
+                self.page.js("const c = document.getElementById('compare'); c.value = 40;"
+                             "c.dispatchEvent(new Event('input'));")
+                with self.subTest(size=size, state="zoomed and compared"):
+                    self.assertEqual(self.page.axe(), [])
+            # And in the dark, with a message and its reasons showing.
+            self.page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+            self.page.reload(DESKTOP)
+            self.assertEqual(self.page.open_files(logo), "drawn", self.page.message())
+            self.assertEqual(self.page.open_files(self.pictures["huge.png"]), "error")
+            with self.subTest(state="dark"):
+                self.assertEqual(self.page.axe(), [])
+        finally:
+            self.page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+            self.page.reload(DESKTOP)
+
+    def test_the_page_says_what_it_is_and_loads_without_a_console_error(self):
+        self.page.reload(DESKTOP)
+        head = self.page.js("""return {
+            title: document.title,
+            description: document.querySelector('meta[name=description]')?.content ?? '',
+            icon: document.querySelector('link[rel=icon]')?.href ?? ''}""")
+        self.assertIn("OS/2 boot logo", head["title"])
+        self.assertGreater(len(head["description"]), 50)
+        # The icon is inside the page, so the one file asks for nothing either.
+        self.assertTrue(head["icon"].startswith("data:image/svg+xml,"), head["icon"])
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+        self.assertEqual(self.page.console_errors(), [])
+
+    def open_held(self, path):
+        """Chooses a file with the page's requests to its worker held back, so that it stays
+        busy until release_held()."""
+        self.page.js("""
+            const send = Worker.prototype.postMessage;
+            window.held = [];
+            Worker.prototype.postMessage = function (...args) { held.push([this, args]); };
+            window.releaseHeld = () => {
+              Worker.prototype.postMessage = send;
+              for (const [worker, args] of held) send.apply(worker, args);
+            };""")
+        self.page.element("#file").send_keys(os.path.abspath(path))
+        self.page.wait_for_state("busy")
+
+    def release_held(self):
+        self.page.js("window.releaseHeld()")
+        return self.page.wait_for_state("drawn", "error")
+
+    def test_swatches_are_named_as_the_readme_lists_the_colours(self):
+        names = self.page.js("""return [...document.querySelectorAll('input[name=background]')]
+                                  .map((e) => e.getAttribute('aria-label'))""")
+        expected = self.readme_colour_names()
+        self.assertEqual(len(expected), 16)
+        self.assertEqual(names, expected)
+
+    def test_a_phone_shows_the_screen_and_its_downloads_once_a_picture_opens(self):
+        try:
+            self.page.reload(PHONE)
+            self.assertEqual(self.page.js("return innerWidth"), PHONE[0])
+            # Nothing wider than the phone, but the screen's own box when zoomed.
+            self.assertLessEqual(self.page.js("return document.documentElement.scrollWidth"),
+                                 PHONE[0])
+            # In view while it opens, and once it is drawn, with the downloads.
+            self.open_held(SAMPLE)
+            screen = self.box("#canvas")
+            self.assertGreaterEqual(screen["top"], 0, screen)
+            self.assertLessEqual(screen["bottom"], screen["inner"], screen)
+            self.assertEqual(self.release_held(), "drawn", self.page.message())
+            screen, logo = self.box("#canvas"), self.box("#saveLogo")
+            self.assertGreaterEqual(screen["top"], 0, screen)
+            self.assertLessEqual(screen["bottom"], screen["inner"], screen)
+            self.assertLessEqual(logo["bottom"], logo["inner"], logo)
+            if ARGS.screenshots and isinstance(self, ServedPageTest):
+                self.page.element("input[name=zoom][value='2']").click()
+                # The sun, pixel by pixel.
+                self.page.js("const v = document.getElementById('viewport');"
+                             "v.scrollLeft = 560; v.scrollTop = 120; document.activeElement.blur();"
+                             "document.getElementById('result').scrollIntoView();")
+                self.save_screenshot("page-phone.png")
+        finally:
+            self.page.reload(DESKTOP)
+
+    def save_screenshot(self, name):
+        os.makedirs(ARGS.screenshots, exist_ok=True)
+        self.assertTrue(self.page.driver.save_screenshot(os.path.join(ARGS.screenshots, name)))
+
+    def test_zoom_is_pixel_exact_and_pans_by_mouse_and_keyboard(self):
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+        self.page.choose()
+        for zoom in (1, 2, 4):
+            self.page.element(f"input[name=zoom][value='{zoom}']").click()
+            shown = self.box("#canvas")
+            self.assertEqual((shown["width"], shown["height"]), (640 * zoom, 480 * zoom))
+        self.assertEqual(self.page.js("return getComputedStyle(document.getElementById('canvas'))"
+                                      ".imageRendering"), "pixelated")
+        scroll = "const v = document.getElementById('viewport'); return [v.scrollLeft, v.scrollTop]"
+        self.page.js("document.getElementById('viewport').scrollTo(0, 0)")
+        self.page.js("document.getElementById('viewport').focus()")
+        viewport = self.page.driver.switch_to.active_element
+        viewport.send_keys(Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ARROW_DOWN)
+        self.assertEqual(self.page.js(scroll), [80, 40])
+        ActionChains(self.page.driver).move_to_element(viewport).click_and_hold() \
+            .move_by_offset(-100, -50).release().perform()
+        self.assertEqual(self.page.js(scroll), [180, 90])
+        # - zooms out from the keyboard too, to the screen fitted to the page.
+        for _ in range(3):
+            self.page.driver.switch_to.active_element.send_keys("-")
+        self.assertEqual(self.page.js("return document.querySelector('input[name=zoom]:checked')"
+                                      ".value"), "0")
+        self.assertLessEqual(self.box("#canvas")["width"], 640)
+
+    def test_the_picture_is_compared_where_its_logo_lies(self):
+        self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn", self.page.message())
+        self.page.choose(background=1)
+        self.assertFalse(self.shown("#picture"))
+        self.page.js("const c = document.getElementById('compare'); c.value = 50;"
+                     "c.dispatchEvent(new Event('input'));")
+        self.assertTrue(self.shown("#picture"))
+        self.assertEqual(self.page.js("return document.getElementById('canvas').style.clipPath"),
+                         "inset(0px 0px 0px 50%)")
+        # The 360 by 240 photo is centred on the 400 lines unchanged in size, in its own colours;
+        # around it the background colour 1.
+        pixels = self.page.js("""
+            const c = document.getElementById('picture').getContext('2d');
+            return [[0, 0], [139, 80], [140, 80], [499, 319], [500, 319], [320, 200]]
+                .map(([x, y]) => [...c.getImageData(x, y, 1, 1).data]);""")
+        photo = Image.open(self.pictures["photo"]).convert("RGB")
+        dark_blue = [0, 0, 128, 255]
+        self.assertEqual(pixels[0], dark_blue)
+        self.assertEqual(pixels[1], dark_blue)
+        self.assertEqual(pixels[4], dark_blue)
+        for (x, y), got in zip(((0, 0), (359, 239), (180, 120)), (pixels[2], pixels[3], pixels[5])):
+            want = photo.getpixel((x, y))
+            self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(got, want)), (x, y, got, want))
+        self.page.js("const c = document.getElementById('compare'); c.value = 0;"
+                     "c.dispatchEvent(new Event('input'));")
+
+    def test_states_say_what_is_going_on(self):
+        self.page.reload(DESKTOP)
+        self.assertEqual(self.page.element("#empty").text,
+                         "Drop a picture, a .lgo or four dumps here")
+        self.assertTrue(self.element_disabled("#saveLogo"))
+        self.assertIn("Open a picture or a logo first", self.page.element("#downloadsWhy").text)
+        self.assertTrue(self.element_disabled("#compare"))
+
+        # An error gives way to the next success.
+        self.assertEqual(self.page.open_files(self.pictures["huge.png"]), "error")
+        self.assertTrue(self.shown("#message"))
+        self.assertEqual(self.page.drop_file(SAMPLE, on="header"), "drawn", self.page.message())
+        self.assertEqual(self.page.message(), "")
+        self.assertFalse(self.shown("#message"))
+        self.assertEqual(self.page.element("#downloadsWhy").text, "")
+        self.assertFalse(self.element_disabled("#compare"))
+        self.page.choose(background=2, h_align="R", full=True)
+        self.assertTrue(self.shown("#dumpsWhy"))
+        self.assertIn("dumpsWhy", self.page.element("#saveDumps").get_attribute("aria-describedby"))
+
+        # A logo: the choices are put away, with why, and come back for the next picture.
+        self.assertEqual(self.page.open_files(self.write_logo()), "drawn", self.page.message())
+        self.assertTrue(self.shown("#choicesWhy"))
+        self.assertIn("stages.lgo is a logo opened as it is", self.page.element("#choicesWhy").text)
+        states = self.page.js("""return {
+            enabled: [...document.querySelectorAll('#choices input, #choices select')]
+                .filter((e) => !e.matches(':disabled')).map((e) => e.outerHTML),
+            checked: [...document.querySelectorAll('#choices input')]
+                .filter((e) => e.checked).map((e) => e.outerHTML),
+            dither: document.getElementById('dither').selectedIndex}""")
+        self.assertEqual(states, {"enabled": [], "checked": [], "dither": -1})
+        self.assertTrue(self.element_disabled("#compare"))
+        self.assertIn("no picture to compare", self.page.element("#compareWhy").text)
+        self.assertTrue(self.shown("#bitmapWhy"))
+        self.assertFalse(self.shown("#dumpsWhy"))
+        self.assertFalse(self.element_disabled("#saveDumps"))
+
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+        self.assertFalse(self.shown("#choicesWhy"))
+        self.assertIn("tarnwick sample-logo /B2 /HR /VC /F", self.page.commands())
+        self.assertTrue(self.page.element("input[name=background][value='2']").is_selected())
+        self.page.choose()
+
+    def test_every_control_is_reached_by_the_tab_key_with_its_focus_shown(self):
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+        self.page.js("document.activeElement.blur(); window.scrollTo(0, 0)")
+        reached = []
+        for _ in range(60):
+            ActionChains(self.page.driver).send_keys(Keys.TAB).perform()
+            name, outline = self.page.js("""
+                const e = document.activeElement;
+                // Hidden inputs show their focus on what stands for them: the file input on its
+                // label, a swatch on its face.
+                const shown = e.id === 'file' ? e.labels[0]
+                    : e.name === 'background' ? e.nextElementSibling : e;
+                const style = getComputedStyle(shown);
+                return [e.id || e.name || e.tagName,
+                        style.outlineStyle === 'none' ? 0 : parseFloat(style.outlineWidth)];""")
+            if name == "BODY":
+                continue
+            if reached and name == reached[0][0]:
+                break
+            reached.append((name, outline))
+        names = [name for name, _ in reached]
+        for wanted in ("file", "background", "hAlign", "vAlign", "fullScreen", "enlarge",
+                       "dither", "zoom", "compare", "viewport", "saveLogo", "saveDumps",
+                       "saveBitmap", "SUMMARY", "commandBox"):
+            self.assertIn(wanted, " ".join(names))
+        self.assertEqual([name for name, width in reached if width < 2], [], reached)
+
+
 class ServedPageTest(PageTests, unittest.TestCase):
     """The page as a web server gives it: index.html and the files beside it."""
 
@@ -488,13 +739,16 @@ class ServedPageTest(PageTests, unittest.TestCase):
 
     def test_zz_screenshot(self):
         """Runs last (by name) and leaves the picture the README shows."""
-        if not ARGS.screenshot:
-            self.skipTest("no --screenshot")
-        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
-        self.page.choose(background=1, v_align="T")
-        self.page.js("window.scrollTo(0, 0); document.activeElement.blur();")
-        os.makedirs(os.path.dirname(os.path.abspath(ARGS.screenshot)), exist_ok=True)
-        self.assertTrue(self.page.driver.save_screenshot(ARGS.screenshot))
+        if not ARGS.screenshots:
+            self.skipTest("no --screenshots")
+        self.page.reload(DESKTOP)
+        self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn",
+                         self.page.message())
+        self.page.choose(background=1)
+        self.page.js("const c = document.getElementById('compare'); c.value = 50;"
+                     "c.dispatchEvent(new Event('input'));"
+                     "window.scrollTo(0, 0); document.activeElement.blur();")
+        self.save_screenshot("page-desktop.png")
 
 
 
@@ -512,7 +766,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--programs", required=True, help="folder of the native programs")
     parser.add_argument("--page", required=True, help="folder of the built page")
-    parser.add_argument("--screenshot", help="where to save a screenshot of the page")
+    parser.add_argument("--screenshots", help="folder to save the page's screenshots in")
     ARGS, rest = parser.parse_known_args()
     ARGS.programs = os.path.abspath(ARGS.programs)
     ARGS.page = os.path.abspath(ARGS.page)

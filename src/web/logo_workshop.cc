@@ -73,6 +73,7 @@ void LogoWorkshop::forgetPicture() {
   fittedCache_.clear();
   preparedCache_.clear();
   prepared_ = &noBitmap_;
+  fitted_ = nullptr;
 }
 
 bool LogoWorkshop::openBootLogo(const std::uint8_t* data, std::size_t size,
@@ -171,9 +172,11 @@ bool LogoWorkshop::compose(const LogoChoices& choices) {
   const std::vector<std::uint8_t>* bitmap = prepared(choices);
   if (bitmap == nullptr) {
     prepared_ = &noBitmap_;
+    fitted_ = nullptr;
     return false;
   }
   prepared_ = bitmap;
+  fitted_ = fitted({choices.background, choices.fullScreen, choices.enlarge});
   ByteStream stream(prepared_->data(), prepared_->size());
   const BitmapImage image(stream);
   if (image.status() != status::kOk) {

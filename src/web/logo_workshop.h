@@ -59,6 +59,9 @@ class LogoWorkshop {
   const LogoPlanes& screen() const { return planes_; }
   // The bitmap tarnwick-prepare writes for the last composed choices; empty for an opened logo.
   const std::vector<std::uint8_t>& preparedBitmap() const { return *prepared_; }
+  // The picture as fitted for the last composed choices, before its colours were reduced; null
+  // for an opened logo.
+  const RgbImage* fittedPicture() const { return fitted_; }
   const std::string& message() const { return message_; }
 
  private:
@@ -94,6 +97,7 @@ class LogoWorkshop {
   std::map<PrepareKey, std::vector<std::uint8_t>> preparedCache_;
   const std::vector<std::uint8_t> noBitmap_{};
   const std::vector<std::uint8_t>* prepared_ = &noBitmap_;
+  const RgbImage* fitted_ = nullptr;
   LogoPlanes planes_;
   std::string message_;
 };

@@ -78,6 +78,10 @@ TEST(LogoWorkshop, PlacesThePictureAsTheChoicesSay) {
     const int outsideX = c.x == 0 ? 40 : c.x - 1;
     EXPECT_EQ(colourAt(screen, outsideX, c.y), c.choices.background);
     EXPECT_EQ(workshop.preparedBitmap()[0], 'B');
+    // The picture before its colours were reduced, as large as the one placed.
+    ASSERT_NE(workshop.fittedPicture(), nullptr);
+    EXPECT_EQ(workshop.fittedPicture()->width, 40u);
+    EXPECT_EQ(workshop.fittedPicture()->height, 20u);
   }
 }
 
@@ -212,6 +216,7 @@ TEST(LogoWorkshop, OpensALogoFileAndItsDumps) {
   ASSERT_TRUE(workshop.openBootLogo(logo.data(), logo.size(), "stripes.lgo"));
   EXPECT_FALSE(workshop.hasPicture());
   EXPECT_TRUE(workshop.preparedBitmap().empty());
+  EXPECT_EQ(workshop.fittedPicture(), nullptr);
   EXPECT_EQ(workshop.screen().height, 480);
   EXPECT_EQ(workshop.screen().planes, planes.planes);
   // Choices do not touch a logo that was opened rather than made.

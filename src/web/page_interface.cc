@@ -1,6 +1,8 @@
 #include "web/page_interface.h"
 
 #include <cstdint>
+#include <iterator>
+#include <tuple>
 #include <vector>
 
 #include "bitmap/reference_palette.h"
@@ -20,6 +22,13 @@ constexpr Alignment kHorizontal[] = {
     {"L", "Left", kAlignLeft}, {"C", "Centre", 0}, {"R", "Right", kAlignRight}};
 constexpr Alignment kVertical[] = {
     {"T", "Top", kAlignTop}, {"C", "Centre", 0}, {"B", "Bottom", kAlignBottom}};
+
+// As the README lists them; the page names its swatches so.
+constexpr const char* kColourNames[] = {"black",      "dark blue",    "dark green", "dark cyan",
+                                        "dark red",   "dark magenta", "brown",      "dark grey",
+                                        "light grey", "blue",         "green",      "cyan",
+                                        "red",        "magenta",      "yellow",     "white"};
+static_assert(std::size(kColourNames) == std::tuple_size<decltype(ReferencePalette)>::value);
 
 template <std::size_t N>
 bool alignmentCode(const Alignment (&table)[N], const std::string& letter, std::uint8_t& code) {
@@ -130,13 +139,19 @@ std::string pageConstants() {
     colours += std::to_string(std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 |
                               colour.blue);
   }
+  std::string names;
+  for (const char* name : kColourNames) {
+    if (!names.empty()) names += ",";
+    names += jsonText(name);
+  }
   std::string methods;
   for (const DitherMethodEntry* entry = ditherMethodsBegin(); entry != ditherMethodsEnd();
        ++entry) {
     if (!methods.empty()) methods += ",";
     methods += "{\"name\":" + jsonText(entry->name) + ",\"help\":" + jsonText(entry->help) + "}";
   }
-  return "{\"colours\":[" + colours + "],\"hAlign\":" + jsonAlignments(kHorizontal) +
+  return "{\"colours\":[" + colours + "],\"colourNames\":[" + names +
+         "],\"hAlign\":" + jsonAlignments(kHorizontal) +
          ",\"vAlign\":" + jsonAlignments(kVertical) + ",\"dither\":[" + methods +
          "],\"screenWidth\":" + std::to_string(screen::kWidth) +
          ",\"screenLines\":" + std::to_string(screen::kLines) +

@@ -30,7 +30,7 @@ std::string downloadBase(const std::string& fileName, OpenKind kind);
 // The command lines that write what the page offers, one a line.
 std::string commandLines(const std::string& fileName, OpenKind kind, const PageChoices& choices);
 
-// The constants as one JSON object: the 16 colours (0xRRGGBB), the alignments (letter and
-// label), the colour reductions (name and help, the default first), the screen's width and lines,
-// and the logo's lines without and with the full screen.
+// The constants as one JSON object: the 16 colours (0xRRGGBB) and their names, the alignments
+// (letter and label), the colour reductions (name and help, the default first), the screen's width
+// and lines, and the logo's lines without and with the full screen.
 std::string pageConstants();

@@ -76,6 +76,10 @@ TEST(PageInterface, ConstantsComeFromTheCoresTables) {
   const std::string constants = pageConstants();
   EXPECT_EQ(constants.rfind("{\"colours\":[0,", 0), 0u) << constants;
   EXPECT_NE(constants.find(",16777215],"), std::string::npos) << constants;
+  EXPECT_NE(constants.find("\"colourNames\":[\"black\",\"dark blue\",\"dark green\","),
+            std::string::npos)
+      << constants;
+  EXPECT_NE(constants.find(",\"yellow\",\"white\"],"), std::string::npos) << constants;
   EXPECT_NE(constants.find("{\"letter\":\"L\",\"label\":\"Left\"}"), std::string::npos);
   EXPECT_NE(constants.find("\"dither\":[{\"name\":\"best\",\"help\":\""), std::string::npos);
   EXPECT_NE(constants.find("{\"name\":\"none\""), std::string::npos);

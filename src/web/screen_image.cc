@@ -1,5 +1,7 @@
 #include "web/screen_image.h"
 
+#include <algorithm>
+
 #include "bitmap/reference_palette.h"
 
 void drawScreen(const LogoPlanes& planes, std::uint8_t* rgba) {
@@ -14,6 +16,29 @@ void drawScreen(const LogoPlanes& planes, std::uint8_t* rgba) {
       *rgba++ = colour.green;
       *rgba++ = colour.blue;
       *rgba++ = 0xFF;
+    }
+  }
+}
+
+void drawPictureOnScreen(const LogoPlanes& planes, const RgbImage& picture, std::uint8_t* rgba) {
+  drawScreen(planes, rgba);
+  if (planes.x < 0 || planes.y < 0 ||
+      picture.rgb.size() < std::size_t{picture.width} * picture.height * 3) {
+    return;
+  }
+  const auto left = static_cast<std::uint32_t>(planes.x);
+  const auto top = static_cast<std::uint32_t>(planes.y);
+  const auto lines = static_cast<std::uint32_t>(std::clamp(planes.height, 0, kScreenLines));
+  if (left >= screen::kWidth || top >= lines) return;
+  const std::uint32_t columns = std::min(picture.width, screen::kWidth - left);
+  const std::uint32_t rows = std::min(picture.height, lines - top);
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    const std::uint8_t* from = picture.rgb.data() + std::size_t{y} * picture.width * 3;
+    std::uint8_t* to = rgba + (std::size_t{top + y} * screen::kWidth + left) * 4;
+    for (std::uint32_t x = 0; x < columns; ++x, from += 3, to += 4) {
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
     }
   }
 }

@@ -24,6 +24,7 @@ LogoWorkshop workshop;
 std::array<std::vector<std::uint8_t>, 4> dumpInputs;
 std::array<std::string, 4> dumpNames;
 std::vector<std::uint8_t> screenPixels(kScreenRgbaBytes);
+std::vector<std::uint8_t> pictureScreenPixels(kScreenRgbaBytes);
 std::vector<std::uint8_t> output;
 
 }  // namespace
@@ -68,6 +69,15 @@ EMSCRIPTEN_KEEPALIVE const char* twMessage() {
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* twScreen() {
   drawScreen(workshop.screen(), screenPixels.data());
   return screenPixels.data();
+}
+
+// The screen again with the fitted picture in its own colours, for comparing; null for a logo
+// that was opened rather than made.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* twPictureScreen() {
+  const RgbImage* picture = workshop.fittedPicture();
+  if (picture == nullptr) return nullptr;
+  drawPictureOnScreen(workshop.screen(), *picture, pictureScreenPixels.data());
+  return pictureScreenPixels.data();
 }
 
 EMSCRIPTEN_KEEPALIVE int twScreenLines() {
