@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::size_t kPasses = 3;
 
-// A pixel is in a flat area when every pixel up to this far from it, across and down, inside the
-// picture, is of its colour. A run along a row alone comes by chance in a gradient, where mixing
-// each level from its own few colours would stripe it.
+// A pixel is in a flat area when the pixels up to this far from it along its row, and in most of
+// the rows this far above and below, are of its colour. A run along a row alone comes by chance
+// in a gradient, where mixing each level from its own few colours would stripe it.
 constexpr std::size_t kFlatReach = 2;
 constexpr std::size_t kFlatRows = 2 * kFlatReach + 1;
 
@@ -133,17 +133,19 @@ class DiffusedReduction : public RowReduction {
     }
   }
 
-  // Whether the pixels up to kFlatReach from it across and down, those inside the picture, are
-  // of its colour, in an area wider than a few pixels.
+  // Whether the pixel lies inside a run of its colour along its row, and so do the pixels in
+  // most of the rows up to kFlatReach above and below it, those inside the picture: an area of
+  // one colour, its edge rows along another area included.
   bool isFlat(std::size_t x, std::size_t y) {
-    if (width_ <= kFlatReach) return false;
+    if (width_ <= kFlatReach || !runsRow(y)[x]) return false;
     const std::size_t from = y < kFlatReach ? 0 : y - kFlatReach;
     const std::size_t to = std::min(y + kFlatReach + 1, height_);
     const std::uint8_t* colour = rgbRow(y) + 3 * x;
+    std::size_t alike = 0;
     for (std::size_t at = from; at < to; ++at) {
-      if (!runsRow(at)[x] || !std::equal(colour, colour + 3, rgbRow(at) + 3 * x)) return false;
+      if (runsRow(at)[x] && std::equal(colour, colour + 3, rgbRow(at) + 3 * x)) ++alike;
     }
-    return true;
+    return alike >= std::min(kFlatReach + 1, to - from);
   }
 
   // Runs each stage as far as the rows in allow, in order; with every row in, each stage finishes
