@@ -47,4 +47,13 @@ sheet colours-logo "$work/logo.png" 110x90+215+150
   -fill black -font "$font" -pointsize 15 -annotate +8+42 'Starting the system' \
   -annotate +8+70 'Please wait' "$work/dialog.png"
 sheet colours-lettering "$work/dialog.png" 110x60+4+8
+# A logo in flat colours that no 16-colour palette holds, anti-aliased, with an outline and
+# lettering.
+"$im" -size 1280x800 xc:white -fill 'rgb(34,139,34)' -draw 'circle 300,300 300,80' \
+  -fill 'rgb(255,140,0)' -draw 'rectangle 600,100 1000,400' \
+  -fill 'rgb(90,140,220)' -draw 'polygon 700,700 1200,450 1200,780' \
+  -fill 'rgb(120,40,140)' -font "$font" -pointsize 90 -annotate +80+700 'Warp Logo' \
+  -stroke black -strokewidth 3 -fill none -draw 'circle 300,300 300,80' -resize 50% \
+  "$work/flat.png"
+sheet colours-flat "$work/flat.png" 110x70+200+100
 ls -l "$root"/docs/colours-*.png

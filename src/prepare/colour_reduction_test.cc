@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -278,8 +279,16 @@ RgbImage dialog(const Colour& band, const Colour& ground) {
 }
 
 TEST(ColourReductionTest, FlatGroundBehindLetteringStaysPlain) {
-  // Dialog greys of two desktops: near neutral, where any odd dot shows.
-  const Colour grounds[] = {{212, 208, 200}, {236, 233, 216}};
+  const Colour grounds[] = {
+      // Dialog greys of two desktops: near neutral, where any odd dot shows.
+      {212, 208, 200},
+      {236, 233, 216},
+      // A logo's flat colours, which the palette has no near match for.
+      {34, 139, 34},
+      {255, 140, 0},
+      {90, 140, 220},
+      {120, 40, 140},
+  };
   for (const Colour& ground : grounds) {
     SCOPED_TRACE(testing::Message()
                  << int{ground[0]} << "," << int{ground[1]} << "," << int{ground[2]});
@@ -287,9 +296,14 @@ TEST(ColourReductionTest, FlatGroundBehindLetteringStaysPlain) {
         reduceColours(dialog({0, 128, 128}, ground), DitherMethod::kBest);
     // The band of boot colour 3 keeps every pixel, even along the lettering.
     for (std::size_t p = 0; p < 10 * 128; ++p) ASSERT_EQ(indices[p], 3) << p;
-    // The ground from three rows below the lettering on: the few colours that mix it.
-    const std::set<std::uint8_t> away(indices.begin() + 40 * 128, indices.end());
+    // The ground from three rows below the lettering on: the few colours that mix it, none so
+    // rare that it shows as lone dots.
+    std::map<std::uint8_t, std::size_t> away;
+    for (auto p = indices.begin() + 40 * 128; p != indices.end(); ++p) ++away[*p];
     EXPECT_LE(away.size(), 4u);
+    for (const auto& [index, count] : away) {
+      EXPECT_GE(count * 50, indices.size() - 40 * 128) << "colour " << int{index};
+    }
   }
 }
 
@@ -321,6 +335,7 @@ TEST(ColourReductionTest, BootColoursAmongOthersNeverChange) {
 TEST(ColourReducerTest, TestCardsRowByRowGiveWhatTheWholePictureGives) {
   const RgbImage cards[] = {
       dialog({0, 128, 128}, {212, 208, 200}),
+      dialog({255, 255, 255}, {34, 139, 34}),
       blocks({{0, 0, 0}, {170, 85, 0}, {85, 255, 255}}),
       blocks({{100, 100, 100}, {104, 100, 100}}),
   };

@@ -10,6 +10,7 @@
 #include "prepare/reduce/diffuser.h"
 #include "prepare/reduce/few_colours.h"
 #include "prepare/reduce/flat_colours.h"
+#include "prepare/reduce/lab.h"
 #include "prepare/reduce/linear_palette.h"
 #include "prepare/reduce/refiner.h"
 #include "prepare/srgb.h"
@@ -18,24 +19,47 @@ namespace {
 
 constexpr std::size_t kPasses = 3;
 
-// The most rows any stage still needs while rows are taken in one by one: the first sweep's lag,
-// a lead for each later sweep, the row coming in, and a grid step to spare.
+// A pixel is in a flat area when the pixels up to this far from it along its row, and in most of
+// the rows this far above and below, are of its colour. A run along a row alone comes by chance
+// in a gradient, where mixing each level from its own few colours would stripe it.
+constexpr std::size_t kFlatReach = 2;
+constexpr std::size_t kFlatRows = 2 * kFlatReach + 1;
+
+// The most rows any stage still needs while rows are taken in one by one: the rows the flat test
+// waits for, the first sweep's lag, a lead for each later sweep, the row coming in, and a grid
+// step to spare.
 constexpr std::size_t kRowsInUse =
-    Refiner::kFirstSweepLag + (kPasses - 1) * Refiner::kSweepLead + 2 + kBroadGridStep;
+    kFlatReach + Refiner::kFirstSweepLag + (kPasses - 1) * Refiner::kSweepLead + 2 + kBroadGridStep;
 
 // Finding the few colours costs a search over the palette; after this many flat colours (in a
 // picture made to be costly) the rest go without.
 constexpr std::size_t kMostFlatColours = 1024;
-constexpr std::size_t kFlatReach = 2;
+
+// A flat colour of some strength is tried alone on a patch this many pixels a side, free to take
+// any colour, and keeps the colours that take at least kUsualShare of the patch's middle (the
+// border's pixels, which meet the patch's edges, left out).
+constexpr std::size_t kTrialSide = 24;
+constexpr std::size_t kTrialBorder = 4;
+constexpr double kUsualShare = 0.04;
+// In CIELAB: how far the mix of the usual colours may be from the flat colour.
+constexpr double kMostMixShift = 1;
+
+enum class FlatAreas { kMixFromFew, kLeaveFree };
+
+FlatMix usualColours(const std::uint8_t* rgb);
 
 class DiffusedReduction : public RowReduction {
  public:
-  DiffusedReduction(std::size_t width, std::size_t height, ColourReducer::Schedule schedule)
+  DiffusedReduction(std::size_t width, std::size_t height, ColourReducer::Schedule schedule,
+                    FlatAreas flatAreas = FlatAreas::kMixFromFew)
       : width_(width),
         height_(height),
         schedule_(schedule),
+        flatAreas_(flatAreas),
         indices_(width * height),
         allowed_(width * height, kAnyColour),
+        rgb_(3 * width * std::min(height, kFlatRows)),
+        runs_(width * std::min(height, kFlatRows)),
         // Taken in one by one, rows are done with soon after; all at the end, every row is kept.
         rowsKept_(std::max<std::size_t>(
             schedule == ColourReducer::Schedule::kAtTheEnd ? height : std::min(height, kRowsInUse),
@@ -49,10 +73,14 @@ class DiffusedReduction : public RowReduction {
     if (width_ == 0) return;
     // A row leaves the ring only when every stage is done with it.
     assert(y < rowsKept_ || swept_.back() > y - rowsKept_);
-    float* linear = &linear_[3 * width_ * (y % rowsKept_)];
-    srgbToLinear(rgb, 3 * width_, linear);
-    restrictColours(y, rgb, linear);
+    srgbToLinear(rgb, 3 * width_, &linear_[3 * width_ * (y % rowsKept_)]);
+    std::copy(rgb, rgb + 3 * width_, rgbRow(y));
+    markRuns(y);
     arrived_ = y + 1;
+    // A row is judged once the rows below it that the flat test reads are in.
+    for (; judged_ < arrived_ && (judged_ + kFlatReach < arrived_ || arrived_ == height_);
+         ++judged_)
+      restrictColours(judged_);
     if (schedule_ == ColourReducer::Schedule::kAsRowsArrive || arrived_ == height_) advance();
   }
 
@@ -61,7 +89,9 @@ class DiffusedReduction : public RowReduction {
  private:
   // A pixel exactly a boot colour keeps it; one inside a flat area is mixed only from the few
   // colours that make its colour with the least visible pattern, so that no odd dot shows.
-  void restrictColours(std::size_t y, const std::uint8_t* rgb, float* linear) {
+  void restrictColours(std::size_t y) {
+    const std::uint8_t* rgb = rgbRow(y);
+    float* linear = &linear_[3 * width_ * (y % rowsKept_)];
     std::uint16_t* allowed = &allowed_[y * width_];
     for (std::size_t x = 0; x < width_; ++x) {
       const std::uint8_t* c = rgb + 3 * x;
@@ -69,12 +99,14 @@ class DiffusedReduction : public RowReduction {
         allowed[x] = static_cast<std::uint16_t>(1u << exact);
         continue;
       }
-      if (!isFlat(x, rgb)) continue;
+      if (flatAreas_ == FlatAreas::kLeaveFree || !isFlat(x, y)) continue;
       const std::uint32_t key = std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
       auto found = mixes_.find(key);
       if (found == mixes_.end()) {
         if (mixes_.size() == kMostFlatColours) continue;
-        found = mixes_.emplace(key, mixingColours(linear + 3 * x)).first;
+        FlatMix mix = mixingColours(linear + 3 * x);
+        if (mix.colours == kAnyColour) mix = usualColours(c);
+        found = mixes_.emplace(key, mix).first;
       }
       // The colour is the mix its few colours make, so that nothing is left over for the
       // pixels around it to make up.
@@ -83,23 +115,43 @@ class DiffusedReduction : public RowReduction {
     }
   }
 
-  // Whether the pixels up to kFlatReach either side in its row, those inside the picture, are of
-  // its colour: a row decides alone, so that none waits for the next, and a line one pixel high
-  // counts as flat. Shorter runs come by chance in photographs.
-  bool isFlat(std::size_t x, const std::uint8_t* rgb) const {
-    const std::size_t from = x < kFlatReach ? 0 : x - kFlatReach;
-    const std::size_t to = std::min(x + kFlatReach + 1, width_);
-    if (to - from <= kFlatReach) return false;
-    for (std::size_t at = from; at < to; ++at) {
-      if (!std::equal(rgb + 3 * x, rgb + 3 * x + 3, rgb + 3 * at)) return false;
+  std::uint8_t* rgbRow(std::size_t y) { return &rgb_[3 * width_ * (y % kFlatRows)]; }
+  std::uint8_t* runsRow(std::size_t y) { return &runs_[width_ * (y % kFlatRows)]; }
+
+  // For each pixel of row y, whether the pixels up to kFlatReach either side of it in the row,
+  // those inside the picture, are of its colour.
+  void markRuns(std::size_t y) {
+    const std::uint8_t* rgb = rgbRow(y);
+    std::uint8_t* runs = runsRow(y);
+    for (std::size_t x = 0; x < width_; ++x) {
+      const std::size_t from = x < kFlatReach ? 0 : x - kFlatReach;
+      const std::size_t to = std::min(x + kFlatReach + 1, width_);
+      bool same = true;
+      for (std::size_t at = from; at < to && same; ++at)
+        same = std::equal(rgb + 3 * x, rgb + 3 * x + 3, rgb + 3 * at);
+      runs[x] = same;
     }
-    return true;
+  }
+
+  // Whether the pixel lies inside a run of its colour along its row, and so do the pixels in
+  // most of the rows up to kFlatReach above and below it, those inside the picture: an area of
+  // one colour, its edge rows along another area included.
+  bool isFlat(std::size_t x, std::size_t y) {
+    if (width_ <= kFlatReach || !runsRow(y)[x]) return false;
+    const std::size_t from = y < kFlatReach ? 0 : y - kFlatReach;
+    const std::size_t to = std::min(y + kFlatReach + 1, height_);
+    const std::uint8_t* colour = rgbRow(y) + 3 * x;
+    std::size_t alike = 0;
+    for (std::size_t at = from; at < to; ++at) {
+      if (runsRow(at)[x] && std::equal(colour, colour + 3, rgbRow(at) + 3 * x)) ++alike;
+    }
+    return alike >= std::min(kFlatReach + 1, to - from);
   }
 
   // Runs each stage as far as the rows in allow, in order; with every row in, each stage finishes
   // before the next begins.
   void advance() {
-    for (; diffused_ < arrived_; ++diffused_) {
+    for (; diffused_ < judged_; ++diffused_) {
       diffuser_.row(diffused_, &linear_[3 * width_ * (diffused_ % rowsKept_)],
                     &allowed_[diffused_ * width_], &indices_[diffused_ * width_]);
       refiner_.takeRow();
@@ -116,8 +168,11 @@ class DiffusedReduction : public RowReduction {
 
   std::size_t width_, height_;
   ColourReducer::Schedule schedule_;
+  FlatAreas flatAreas_;
   std::vector<std::uint8_t> indices_;
   std::vector<std::uint16_t> allowed_;  // the colours each pixel may take
+  // The last rows in as they came, and whether each pixel of them is inside a run of its colour.
+  std::vector<std::uint8_t> rgb_, runs_;
   // mixingColours of each flat colour met
   std::unordered_map<std::uint32_t, FlatMix> mixes_;
   std::size_t rowsKept_;
@@ -125,10 +180,81 @@ class DiffusedReduction : public RowReduction {
   Diffuser diffuser_;
   Refiner refiner_;
   std::size_t arrived_ = 0;  // rows in linear light
+  std::size_t judged_ = 0;   // rows whose colours each pixel may take are settled
   std::size_t diffused_ = 0;
   std::array<std::size_t, kPasses> swept_{};    // rows each sweep has been over
   std::array<std::size_t, kPasses> changed_{};  // pixels each sweep has changed
 };
+
+// The colours a flat area of the colour takes when each pixel is free, less those of a small
+// share: they would show as lone odd dots. Their mix is the colour they make in those shares.
+int colourCount(std::uint16_t colours) {
+  int n = 0;
+  for (unsigned rest = colours; rest != 0; rest &= rest - 1) ++n;
+  return n;
+}
+
+FlatMix usualColours(const std::uint8_t* rgb) {
+  std::vector<std::uint8_t> row(3 * kTrialSide);
+  for (std::size_t x = 0; x < kTrialSide; ++x) std::copy(rgb, rgb + 3, &row[3 * x]);
+  DiffusedReduction trial(kTrialSide, kTrialSide, ColourReducer::Schedule::kAtTheEnd,
+                          FlatAreas::kLeaveFree);
+  for (std::size_t y = 0; y < kTrialSide; ++y) trial.addRow(row.data());
+  const std::vector<std::uint8_t> indices = trial.finish();
+  std::array<std::size_t, kColours> count{};
+  for (std::size_t y = kTrialBorder; y < kTrialSide - kTrialBorder; ++y) {
+    for (std::size_t x = kTrialBorder; x < kTrialSide - kTrialBorder; ++x)
+      ++count[indices[y * kTrialSide + x]];
+  }
+  constexpr std::size_t kMiddle = (kTrialSide - 2 * kTrialBorder) * (kTrialSide - 2 * kTrialBorder);
+  std::uint16_t usual = 0, used = 0;
+  for (std::size_t i = 0; i < kColours; ++i) {
+    if (count[i] > 0) used = static_cast<std::uint16_t>(used | 1u << i);
+    if (static_cast<double>(count[i]) >= kUsualShare * kMiddle)
+      usual = static_cast<std::uint16_t>(usual | 1u << i);
+  }
+  float linear[3];
+  srgbToLinear(rgb, 3, linear);
+  const Lab target = labOfLinear(linear[0], linear[1], linear[2]);
+  const auto offBy = [&](const FlatMix& mix) {
+    return labDistanceSquared(labOfLinear(mix.linear[0], mix.linear[1], mix.linear[2]), target);
+  };
+  // Colours of a small share come back, the most helpful first, while the usual ones cannot
+  // make the colour.
+  FlatMix mix = nearestMix(usual, linear);
+  while (offBy(mix) > kMostMixShift * kMostMixShift && usual != used) {
+    FlatMix best = mix;
+    for (int i = 0; i < kColours; ++i) {
+      const std::uint16_t bit = static_cast<std::uint16_t>(1u << i);
+      if ((used & bit) == 0 || (usual & bit) != 0) continue;
+      const FlatMix more = nearestMix(static_cast<std::uint16_t>(usual | bit), linear);
+      if (best.colours == mix.colours || offBy(more) < offBy(best)) best = more;
+    }
+    usual = best.colours;
+    mix = best;
+  }
+  // Four colours make any colour inside the palette; more only add odd dots. The least used go
+  // while the rest still make the colour.
+  std::array<int, kColours> byUse{};
+  for (int i = 0; i < kColours; ++i) byUse[static_cast<std::size_t>(i)] = i;
+  std::stable_sort(byUse.begin(), byUse.end(), [&](int a, int b) {
+    return count[static_cast<std::size_t>(a)] < count[static_cast<std::size_t>(b)];
+  });
+  while (colourCount(mix.colours) > 4) {
+    bool dropped = false;
+    for (const int i : byUse) {
+      const std::uint16_t bit = static_cast<std::uint16_t>(1u << i);
+      if ((mix.colours & bit) == 0) continue;
+      const FlatMix fewer = nearestMix(static_cast<std::uint16_t>(mix.colours & ~bit), linear);
+      if (offBy(fewer) > kMostMixShift * kMostMixShift) continue;
+      mix = fewer;
+      dropped = true;
+      break;
+    }
+    if (!dropped) break;
+  }
+  return mix;
+}
 
 }  // namespace
 

@@ -15,7 +15,7 @@ constexpr std::size_t kBroadGridStep = 4;
 // How much each opponent channel moves CIELAB, squared; relative to luminance.
 // A fourth zero in each keeps the spare lane of the vectors at zero.
 constexpr float kChannelWeight[4] = {1.0f, 28.0f, 3.0f, 0.0f};
-constexpr float kBroadWeight[4] = {0.6f, 5.6f, 0.6f, 0.0f};
+constexpr float kBroadWeight[4] = {0.3f, 3.6f, 0.3f, 0.0f};
 // A little weight on each pixel's own chroma keeps complementary pairs (dark red beside teal)
 // out of neutral areas, where the blur alone would accept them; a little on its lightness keeps
 // lone pixels far lighter or darker than the picture there out of smooth areas.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "prepare/reduce/lab.h"
 #include "prepare/reduce/linear_palette.h"
@@ -116,4 +117,72 @@ FlatMix mixingColours(const float* linear) {
     best = fewer;
   }
   return best;
+}
+
+FlatMix nearestMix(std::uint16_t colours, const float* linear) {
+  const LinearPalette& pal = linearPalette();
+  std::array<int, kColours> set{};
+  std::size_t n = 0;
+  for (int i = 0; i < kColours; ++i) {
+    if ((static_cast<unsigned>(colours) >> i & 1u) != 0) set[n++] = i;
+  }
+  FlatMix mix{colours, {linear[0], linear[1], linear[2]}};
+  if (n == 0) return mix;
+  // Inside the hull of four of them, they make it exactly.
+  for (std::size_t a = 0; a + 3 < n; ++a) {
+    for (std::size_t b = a + 1; b + 2 < n; ++b) {
+      for (std::size_t c = b + 1; c + 1 < n; ++c) {
+        for (std::size_t d = c + 1; d < n; ++d) {
+          const float* p[4] = {pal.linear[set[a]], pal.linear[set[b]], pal.linear[set[c]],
+                               pal.linear[set[d]]};
+          float w[4];
+          if (barycentric(p, linear, w) && *std::min_element(w, w + 4) >= -kSlack) return mix;
+        }
+      }
+    }
+  }
+  // Otherwise the least squares over shares kept on the simplex, by accelerated projected
+  // gradient steps; a few colours, so the rounds are plenty.
+  constexpr int kRounds = 3000;
+  double lipschitz = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    for (int k = 0; k < 3; ++k) lipschitz += 2.0 * pal.linear[set[j]][k] * pal.linear[set[j]][k];
+  }
+  const double step = 1.0 / std::max(lipschitz, 1e-9);
+  std::array<double, kColours> w{}, previous{}, ahead{};
+  for (std::size_t j = 0; j < n; ++j) w[j] = previous[j] = ahead[j] = 1.0 / static_cast<double>(n);
+  double momentum = 1;
+  for (int round = 0; round < kRounds; ++round) {
+    double residual[3];
+    for (int k = 0; k < 3; ++k) {
+      residual[k] = -linear[k];
+      for (std::size_t j = 0; j < n; ++j) residual[k] += ahead[j] * pal.linear[set[j]][k];
+    }
+    std::array<double, kColours> v{};
+    for (std::size_t j = 0; j < n; ++j) {
+      double gradient = 0;
+      for (int k = 0; k < 3; ++k) gradient += 2 * residual[k] * pal.linear[set[j]][k];
+      v[j] = ahead[j] - step * gradient;
+    }
+    // Onto the simplex: the shift that leaves the positive shares summing to one.
+    std::array<double, kColours> sorted = v;
+    std::sort(sorted.begin(), sorted.begin() + static_cast<long>(n), std::greater<>());
+    double sum = 0, shift = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      sum += sorted[j];
+      const double t = (sum - 1) / static_cast<double>(j + 1);
+      if (sorted[j] - t > 0) shift = t;
+    }
+    previous = w;
+    for (std::size_t j = 0; j < n; ++j) w[j] = std::max(v[j] - shift, 0.0);
+    const double next = (1 + std::sqrt(1 + 4 * momentum * momentum)) / 2;
+    for (std::size_t j = 0; j < n; ++j)
+      ahead[j] = w[j] + (momentum - 1) / next * (w[j] - previous[j]);
+    momentum = next;
+  }
+  for (float& v : mix.linear) v = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    for (int k = 0; k < 3; ++k) mix.linear[k] += static_cast<float>(w[j]) * pal.linear[set[j]][k];
+  }
+  return mix;
 }

@@ -14,3 +14,7 @@ struct FlatMix {
 // 16 and the colour itself for a colour of clear chroma (where the eye forgives odd dots more) or
 // when no such set is found.
 FlatMix mixingColours(const float* linear);
+
+// The mix of the colours given (bit i for colour i) that comes nearest the colour (linear light),
+// in shares of at least zero that sum to one; the colour itself when they can make it.
+FlatMix nearestMix(std::uint16_t colours, const float* linear);
