@@ -279,17 +279,22 @@ RgbImage dialog(const Colour& band, const Colour& ground) {
 }
 
 TEST(ColourReductionTest, FlatGroundBehindLetteringStaysPlain) {
-  const Colour grounds[] = {
-      // Dialog greys of two desktops: near neutral, where any odd dot shows.
-      {212, 208, 200},
-      {236, 233, 216},
-      // A logo's flat colours, which the palette has no near match for.
-      {34, 139, 34},
-      {255, 140, 0},
-      {90, 140, 220},
-      {120, 40, 140},
+  struct Ground {
+    Colour colour;
+    double off;  // how far the mix may be from it in each channel, in linear light
   };
-  for (const Colour& ground : grounds) {
+  const Ground grounds[] = {
+      // Dialog greys of two desktops: near neutral, where any odd dot shows; a shade off rather
+      // than a dot of another colour.
+      {{212, 208, 200}, 0.03},
+      {{236, 233, 216}, 0.03},
+      // A logo's flat colours, which the palette has no near match for.
+      {{34, 139, 34}, 0.01},
+      {{255, 140, 0}, 0.01},
+      {{90, 140, 220}, 0.01},
+      {{120, 40, 140}, 0.01},
+  };
+  for (const auto& [ground, off] : grounds) {
     SCOPED_TRACE(testing::Message()
                  << int{ground[0]} << "," << int{ground[1]} << "," << int{ground[2]});
     const std::vector<std::uint8_t> indices =
@@ -301,8 +306,19 @@ TEST(ColourReductionTest, FlatGroundBehindLetteringStaysPlain) {
     std::map<std::uint8_t, std::size_t> away;
     for (auto p = indices.begin() + 40 * 128; p != indices.end(); ++p) ++away[*p];
     EXPECT_LE(away.size(), 4u);
+    const std::size_t groundPixels = indices.size() - 40 * 128;
+    double sum[3] = {0, 0, 0};
     for (const auto& [index, count] : away) {
-      EXPECT_GE(count * 50, indices.size() - 40 * 128) << "colour " << int{index};
+      EXPECT_GE(count * 50, groundPixels) << "colour " << int{index};
+      const Bgr& c = ReferencePalette[index];
+      sum[0] += static_cast<double>(count) * linear(c.red);
+      sum[1] += static_cast<double>(count) * linear(c.green);
+      sum[2] += static_cast<double>(count) * linear(c.blue);
+    }
+    // And they still make it, as the eye averages them.
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(sum[k] / static_cast<double>(groundPixels), linear(ground[k]), off)
+          << "channel " << k;
     }
   }
 }

@@ -41,8 +41,9 @@ constexpr std::size_t kMostFlatColours = 1024;
 constexpr std::size_t kTrialSide = 24;
 constexpr std::size_t kTrialBorder = 4;
 constexpr double kUsualShare = 0.04;
-// In CIELAB: how far the mix of the usual colours may be from the flat colour.
+// In CIELAB: how far the nearest mix of the usual colours may be from the flat colour.
 constexpr double kMostMixShift = 1;
+constexpr std::size_t kMostTried = 8;
 
 enum class FlatAreas { kMixFromFew, kLeaveFree };
 
@@ -207,51 +208,35 @@ FlatMix usualColours(const std::uint8_t* rgb) {
       ++count[indices[y * kTrialSide + x]];
   }
   constexpr std::size_t kMiddle = (kTrialSide - 2 * kTrialBorder) * (kTrialSide - 2 * kTrialBorder);
-  std::uint16_t usual = 0, used = 0;
-  for (std::size_t i = 0; i < kColours; ++i) {
-    if (count[i] > 0) used = static_cast<std::uint16_t>(used | 1u << i);
-    if (static_cast<double>(count[i]) >= kUsualShare * kMiddle)
-      usual = static_cast<std::uint16_t>(usual | 1u << i);
-  }
-  float linear[3];
-  srgbToLinear(rgb, 3, linear);
-  const Lab target = labOfLinear(linear[0], linear[1], linear[2]);
-  const auto offBy = [&](const FlatMix& mix) {
-    return labDistanceSquared(labOfLinear(mix.linear[0], mix.linear[1], mix.linear[2]), target);
-  };
-  // Colours of a small share come back, the most helpful first, while the usual ones cannot
-  // make the colour.
-  FlatMix mix = nearestMix(usual, linear);
-  while (offBy(mix) > kMostMixShift * kMostMixShift && usual != used) {
-    FlatMix best = mix;
-    for (int i = 0; i < kColours; ++i) {
-      const std::uint16_t bit = static_cast<std::uint16_t>(1u << i);
-      if ((used & bit) == 0 || (usual & bit) != 0) continue;
-      const FlatMix more = nearestMix(static_cast<std::uint16_t>(usual | bit), linear);
-      if (best.colours == mix.colours || offBy(more) < offBy(best)) best = more;
-    }
-    usual = best.colours;
-    mix = best;
-  }
-  // Four colours make any colour inside the palette; more only add odd dots. The least used go
-  // while the rest still make the colour.
   std::array<int, kColours> byUse{};
   for (int i = 0; i < kColours; ++i) byUse[static_cast<std::size_t>(i)] = i;
-  std::stable_sort(byUse.begin(), byUse.end(), [&](int a, int b) {
-    return count[static_cast<std::size_t>(a)] < count[static_cast<std::size_t>(b)];
+  std::stable_sort(byUse.begin(), byUse.end(), [&](int p, int q) {
+    return count[static_cast<std::size_t>(p)] > count[static_cast<std::size_t>(q)];
   });
-  while (colourCount(mix.colours) > 4) {
-    bool dropped = false;
-    for (const int i : byUse) {
-      const std::uint16_t bit = static_cast<std::uint16_t>(1u << i);
-      if ((mix.colours & bit) == 0) continue;
-      const FlatMix fewer = nearestMix(static_cast<std::uint16_t>(mix.colours & ~bit), linear);
-      if (offBy(fewer) > kMostMixShift * kMostMixShift) continue;
-      mix = fewer;
-      dropped = true;
-      break;
-    }
-    if (!dropped) break;
+  const auto bit = [&](std::size_t rank) { return static_cast<std::uint16_t>(1u << byUse[rank]); };
+  FlatMix mix{0, {0, 0, 0}};
+  srgbToLinear(rgb, 3, mix.linear);
+  const Lab target = labOfLinear(mix.linear[0], mix.linear[1], mix.linear[2]);
+  const auto makes = [&](std::uint16_t colours) {
+    const FlatMix nearest = nearestMix(colours, mix.linear);
+    return labDistanceSquared(labOfLinear(nearest.linear[0], nearest.linear[1], nearest.linear[2]),
+                              target) <= kMostMixShift * kMostMixShift;
+  };
+  // The usual colours, then rarer ones, most used first, until they make the colour. Only the
+  // most used few are tried, which bounds the search.
+  std::size_t tried = 0;
+  for (; tried < kMostTried && count[static_cast<std::size_t>(byUse[tried])] > 0; ++tried) {
+    const bool usual =
+        static_cast<double>(count[static_cast<std::size_t>(byUse[tried])]) >= kUsualShare * kMiddle;
+    if (!usual && makes(mix.colours)) break;
+    mix.colours = static_cast<std::uint16_t>(mix.colours | bit(tried));
+  }
+  if (!makes(mix.colours)) return {kAnyColour, {mix.linear[0], mix.linear[1], mix.linear[2]}};
+  // Four colours make any colour inside the palette; more only add odd dots. The least used go
+  // while the rest still make the colour.
+  for (std::size_t rank = tried; rank-- > 0 && colourCount(mix.colours) > 4;) {
+    const auto fewer = static_cast<std::uint16_t>(mix.colours & ~bit(rank));
+    if (makes(fewer)) mix.colours = fewer;
   }
   return mix;
 }

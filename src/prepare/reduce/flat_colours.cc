@@ -143,7 +143,7 @@ FlatMix nearestMix(std::uint16_t colours, const float* linear) {
   }
   // Otherwise the least squares over shares kept on the simplex, by accelerated projected
   // gradient steps; a few colours, so the rounds are plenty.
-  constexpr int kRounds = 3000;
+  constexpr int kRounds = 300;
   double lipschitz = 0;
   for (std::size_t j = 0; j < n; ++j) {
     for (int k = 0; k < 3; ++k) lipschitz += 2.0 * pal.linear[set[j]][k] * pal.linear[set[j]][k];
