@@ -496,6 +496,13 @@ function setZoom(zoom) {
   viewport.classList.toggle('zoomed', zoom > 0);
   stage.style.width = zoom > 0 ? `${screenWidth * scale}px` : '';
   stage.style.height = zoom > 0 ? `${screenLines * scale}px` : '';
+  // The stage's size is rounded to the layout's units, which at such a display leaves the
+  // screen a fraction of a pixel short and one column drawn twice; a scale is not rounded.
+  for (const layer of [canvas, $('picture')]) {
+    layer.style.width = zoom > 0 ? `${screenWidth}px` : '';
+    layer.style.height = zoom > 0 ? `${screenLines}px` : '';
+    layer.style.transform = zoom > 0 ? `scale(${scale})` : '';
+  }
   viewport.scrollLeft = middleX * stage.offsetWidth - viewport.clientWidth / 2;
   viewport.scrollTop = middleY * stage.offsetHeight - viewport.clientHeight / 2;
 }

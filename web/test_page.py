@@ -9,6 +9,8 @@ web/build.sh leaves it. Every test runs twice: on the page as a web server gives
 here with Pillow.
 """
 import argparse
+import io
+import itertools
 import os
 import re
 import shutil
@@ -709,15 +711,20 @@ class PageTests:
         self.assertEqual(self.page.element("#status").text, "Zoom 1x")
         self.page.element("input[name=zoom][value='0']").click()
 
+    def screenshot(self):
+        """What the page shows, in the display's own pixels."""
+        return Image.open(io.BytesIO(self.page.driver.get_screenshot_as_png())).convert("RGB")
+
+    def compare_at(self, value):
+        self.page.js("const c = document.getElementById('compare'); c.value = arguments[0];"
+                     "c.dispatchEvent(new Event('input'));", value)
+
     def test_the_picture_is_compared_where_its_logo_lies(self):
         self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn", self.page.message())
         self.page.choose(background=1)
         self.assertFalse(self.shown("#picture"))
-        self.page.js("const c = document.getElementById('compare'); c.value = 50;"
-                     "c.dispatchEvent(new Event('input'));")
+        self.compare_at(50)
         self.assertTrue(self.shown("#picture"))
-        self.assertEqual(self.page.js("return document.getElementById('canvas').style.clipPath"),
-                         "inset(0px 0px 0px 50%)")
         # The 360 by 240 photo is centred on the 400 lines unchanged in size, in its own colours;
         # around it the background colour 1.
         pixels = self.page.js("""
@@ -732,8 +739,67 @@ class PageTests:
         for (x, y), got in zip(((0, 0), (359, 239), (180, 120)), (pixels[2], pixels[3], pixels[5])):
             want = photo.getpixel((x, y))
             self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(got, want)), (x, y, got, want))
-        self.page.js("const c = document.getElementById('compare'); c.value = 0;"
-                     "c.dispatchEvent(new Event('input'));")
+
+        # As shown: the picture left of the line, the boot screen right of it, where the two
+        # differ.
+        self.page.js("document.getElementById('viewport').scrollIntoView()")
+        points = [(x, y) for x in (150, 220, 300, 340, 420, 490) for y in (100, 200, 300)]
+        drawn = self.page.js("""
+            const layers = ['picture', 'canvas'].map(
+                (id) => document.getElementById(id).getContext('2d'));
+            const r = document.getElementById('canvas').getBoundingClientRect();
+            return {box: [r.left, r.top, r.width, r.height],
+                    layers: arguments[0].map(([x, y]) => layers.map(
+                        (c) => [...c.getImageData(x, y, 1, 1).data.slice(0, 3)]))};""", points)
+        left, top, width, height = drawn["box"]
+        shown = self.screenshot()
+        for (x, y), (picture, screen) in zip(points, drawn["layers"]):
+            with self.subTest(x=x, y=y):
+                self.assertNotEqual(picture, screen)
+                seen = list(shown.getpixel((int(left + (x + 0.5) * width / 640),
+                                            int(top + (y + 0.5) * height / 480))))
+                self.assertEqual(seen, picture if x < 320 else screen)
+
+        # A logo has no picture: the slider stands at the boot screen only, as it says, and
+        # goes back for the next picture.
+        self.assertEqual(self.page.open_files(self.write_logo()), "drawn", self.page.message())
+        compare = self.page.element("#compare")
+        self.assertEqual((compare.get_attribute("value"), compare.get_attribute("aria-valuetext")),
+                         ("0", "boot screen only"))
+        self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn", self.page.message())
+        self.assertEqual(compare.get_attribute("value"), "50")
+        self.compare_at(0)
+
+    def test_zoom_counts_the_displays_own_pixels(self):
+        # At 1.5 display pixels to a CSS pixel, each screen pixel is a square of a whole number
+        # of them: shown on a screen of one-pixel stripes, every stripe is as wide as the zoom.
+        try:
+            self.page.reload(DESKTOP, scale=1.5)
+            self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+            self.page.js("""
+                const c = document.getElementById('canvas').getContext('2d');
+                const stripes = c.createImageData(640, 480);
+                for (let i = 0; i < stripes.data.length; i += 4) {
+                  stripes.data.fill((i / 4) % 2 ? 255 : 0, i, i + 3);
+                  stripes.data[i + 3] = 255;
+                }
+                c.putImageData(stripes, 0, 0);""")
+            for zoom in (1, 2):
+                with self.subTest(zoom=zoom):
+                    self.page.element(f"input[name=zoom][value='{zoom}']").click()
+                    self.page.js("const v = document.getElementById('viewport');"
+                                 "v.scrollTo(0, 0); v.scrollIntoView();")
+                    box = self.page.js("""
+                        const r = document.getElementById('viewport').getBoundingClientRect();
+                        return [r.left + 2, r.top + 2, r.right - 2];""")
+                    left, top, right = (round(v * 1.5) for v in box)
+                    shown = self.screenshot()
+                    row = [shown.getpixel((x, top + 20))[0] > 127 for x in range(left, right)]
+                    runs = [len(list(run)) for _, run in itertools.groupby(row)]
+                    # The first and the last may be cut by the box's edges.
+                    self.assertEqual(set(runs[1:-1]), {zoom}, [(i, r) for i, r in enumerate(runs) if r != zoom])
+        finally:
+            self.page.reload(DESKTOP)
 
     def test_states_say_what_is_going_on(self):
         self.page.reload(DESKTOP)
