@@ -375,6 +375,9 @@ class PageTests:
               return !(e.getAttribute('aria-label') || labels || e.textContent).trim();
             }).map((e) => e.outerHTML);""")
         self.assertEqual(unlabelled, [])
+        # As a screen reader says it: without the arrows drawn between the words.
+        self.assertEqual(self.page.element("#compare").accessible_name,
+                         "Compare: picture, boot screen")
 
         self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
         self.page.choose(background=4)
