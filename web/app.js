@@ -77,7 +77,8 @@ function ask(operation, request = {}, transfer = [], onStage = null) {
 
 function setState(state) {
   document.body.dataset.state = state;
-  $('result').setAttribute('aria-busy', String(state === 'busy'));
+  // On the screen only: the status and message beside it must still be heard while it is busy.
+  $('viewport').setAttribute('aria-busy', String(state === 'busy'));
 }
 
 function showMessage(text) {
@@ -124,7 +125,7 @@ function drawScreen({ screen, picture, lines }) {
   updateComparison();
 }
 
-// Why the downloads are all held, if they are.
+// A greyed-out button says nothing by itself of what would make it work.
 function downloadsReason() {
   if (opening) return 'The downloads wait until the file being opened is ready.';
   if (opened === null) return 'Open a picture or a logo first: the downloads are made from it.';
@@ -143,10 +144,10 @@ function updateDownloads() {
   $('downloadsWhy').textContent = downloadsReason();
   $('dumpsWhy').hidden = !full;
   $('bitmapWhy').hidden = !(opened !== null && !picture);
-  if (ready) {
-    $('saveLogo').textContent = `Download ${opened.base}.lgo`;
-    $('saveBitmap').textContent = `Download ${opened.base}.bmp`;
-  }
+  // A held button keeps no file's name: it would offer a file that is no longer there.
+  $('saveLogo').textContent = ready ? `Download ${opened.base}.lgo` : 'Download .lgo';
+  $('saveBitmap').textContent =
+    ready && picture ? `Download ${opened.base}.bmp` : 'Download the prepared .bmp';
   $('commands').textContent = opened?.commands ?? '';
   updateComparison();
 }
@@ -182,11 +183,16 @@ function lockChoices(locked, name = '') {
   }
 }
 
+// Where the user put the comparison: kept while a logo is open, as the slider then stands at the
+// boot screen only, which is all there is to see.
+let comparedAt = 0;
+
 // The comparison needs the picture behind the screen, which only a picture has.
 function updateComparison() {
   const compare = $('compare');
   const picture = opened?.kind === 'picture' && !opening;
   compare.disabled = !picture;
+  compare.value = String(picture ? comparedAt : 0);
   let why = '';
   if (!picture) {
     why = opened?.kind === 'logo' && !opening
@@ -194,7 +200,7 @@ function updateComparison() {
       : 'Open a picture to compare it with its boot screen.';
   }
   $('compareWhy').textContent = why;
-  const split = picture ? Number(compare.value) : 0;
+  const split = Number(compare.value);
   canvas.style.clipPath = split > 0 ? `inset(0 0 0 ${split}%)` : '';
   $('picture').hidden = split === 0;
   $('divider').hidden = split === 0 || split === 100;
@@ -207,6 +213,8 @@ function fail(message) {
   showMessage(message);
   showStatus('');
   opened = null;
+  // Nothing is open, so no logo holds the choices any more.
+  lockChoices(false);
   updateDownloads();
   setState('error');
   return false;
@@ -345,7 +353,8 @@ async function openFiles(fileList) {
   finish();
   if (!ok) return;
   timings.open.push(performance.now() - start);
-  showStatus(`${opened.name} opened.`);
+  showStatus(opened.kind === 'picture' ? `${opened.name} opened.`
+    : `${opened.name} opened. The choices are off: a logo keeps its own colours and placement.`);
   setState('drawn');
   showScreenOnPhone();
   if (opened.kind === 'picture') {
@@ -368,15 +377,21 @@ function download(name, bytes) {
 
 // Each download by its extension, as the core names them.
 async function save(...extensions) {
+  // A change of choices still being drawn is part of what is downloaded.
+  if (composing && !(await composing)) return;
+  if (!opened || opening) return;
   const { base } = opened;
+  // Asked all at once: the worker answers in turn, so a file opened meanwhile waits until the
+  // whole set is out, and never lends the later dumps its planes.
+  const replies = extensions.map((extension) => ask('output', { extension }));
+  let files;
   try {
-    for (const extension of extensions) {
-      const { bytes } = await ask('output', { extension });
-      download(`${base}${extension}`, bytes);
-    }
+    files = await Promise.all(replies);
   } catch (error) {
     fail(error.message);
+    return;
   }
+  files.forEach(({ bytes }, n) => download(`${base}${extensions[n]}`, bytes));
 }
 
 // The alignments as the core lists them, centre chosen.
@@ -444,7 +459,7 @@ function buildSwatches(colours, names) {
   });
 }
 
-// What the core says of the screen, where the page shows it.
+// The screen's size is the core's to say, so the page holds no second copy of it.
 function showSizes({ screenWidth, screenLines, logoLines, fullScreenLines }) {
   for (const target of [canvas, $('picture')]) {
     target.width = screenWidth;
@@ -467,17 +482,27 @@ function showScreenOnPhone() {
   $('result').scrollIntoView({ block: 'start' });
 }
 
-// Zoom: 0 fits the screen to the page; 1, 2 and 4 give each screen pixel that many CSS pixels,
-// which the browser draws as sharp squares.
+// Zoom: 0 fits the screen to the page; 1, 2 and 4 give each screen pixel that many of the
+// display's own pixels. Counted in CSS pixels, a display at 1.25 or 1.5 of them to one would draw
+// the screen's pixels as squares of uneven sizes.
 function setZoom(zoom) {
   const viewport = $('viewport');
   const stage = $('stage');
-  const { screenWidth } = sizes;
+  const { screenWidth, screenLines } = sizes;
+  const scale = zoom / window.devicePixelRatio;
   // Keeps the middle of what is seen in the middle.
   const middleX = (viewport.scrollLeft + viewport.clientWidth / 2) / stage.offsetWidth;
   const middleY = (viewport.scrollTop + viewport.clientHeight / 2) / stage.offsetHeight;
   viewport.classList.toggle('zoomed', zoom > 0);
-  stage.style.width = zoom > 0 ? `${screenWidth * zoom}px` : '';
+  stage.style.width = zoom > 0 ? `${screenWidth * scale}px` : '';
+  stage.style.height = zoom > 0 ? `${screenLines * scale}px` : '';
+  // The stage's size is rounded to the layout's units, which at such a display leaves the
+  // screen a fraction of a pixel short and one column drawn twice; a scale is not rounded.
+  for (const layer of [canvas, $('picture')]) {
+    layer.style.width = zoom > 0 ? `${screenWidth}px` : '';
+    layer.style.height = zoom > 0 ? `${screenLines}px` : '';
+    layer.style.transform = zoom > 0 ? `scale(${scale})` : '';
+  }
   viewport.scrollLeft = middleX * stage.offsetWidth - viewport.clientWidth / 2;
   viewport.scrollTop = middleY * stage.offsetHeight - viewport.clientHeight / 2;
 }
@@ -513,6 +538,8 @@ function listenToViewport() {
 
   const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
   viewport.addEventListener('keydown', (event) => {
+    // With a modifier the keys are the browser's: its own zoom, back and forward.
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
     const zooms = [0, 1, 2, 4];
     const at = zooms.indexOf(currentZoom());
     let next = null;
@@ -521,11 +548,14 @@ function listenToViewport() {
     if (next !== null) {
       document.querySelector(`input[name=zoom][value="${next}"]`).checked = true;
       setZoom(next);
+      // The radio buttons say a zoom chosen with them; one from here needs saying.
+      showStatus(next === 0 ? 'Zoom: fit' : `Zoom ${next}x`);
       event.preventDefault();
       return;
     }
     const step = steps[event.key];
-    if (!step) return;
+    // A fitted screen has nowhere to move: the arrows scroll the page as usual.
+    if (!step || currentZoom() === 0) return;
     const distance = event.shiftKey ? viewport.clientWidth / 2 : 40;
     viewport.scrollBy(step[0] * distance, step[1] * distance);
     event.preventDefault();
@@ -533,7 +563,14 @@ function listenToViewport() {
   for (const input of document.querySelectorAll('input[name=zoom]')) {
     input.addEventListener('change', () => setZoom(currentZoom()));
   }
-  $('compare').addEventListener('input', updateComparison);
+  // The browser's own zoom, or a move to another display, changes the display's pixel size.
+  window.addEventListener('resize', () => {
+    if (currentZoom() > 0) setZoom(currentZoom());
+  });
+  $('compare').addEventListener('input', () => {
+    comparedAt = Number($('compare').value);
+    updateComparison();
+  });
 }
 
 // Files dropped anywhere on the page open as chosen ones do.

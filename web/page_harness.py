@@ -129,12 +129,12 @@ class Page:
         shutil.rmtree(self.profile, ignore_errors=True)
         shutil.rmtree(self.downloads, ignore_errors=True)
 
-    def reload(self, size=DESKTOP):
-        """Loads the page afresh in a window of `size`: a phone's is emulated as one, with touch
-        and its viewport."""
+    def reload(self, size=DESKTOP, scale=1):
+        """Loads the page afresh in a window of `size`, with `scale` display pixels to a CSS
+        pixel: a phone's is emulated as one, with touch and its viewport."""
         width, height = size
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": 1,
+            "width": width, "height": height, "deviceScaleFactor": scale,
             "mobile": size == PHONE})
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
                                     {"enabled": size == PHONE})
@@ -184,9 +184,10 @@ class Page:
         self.element("#file").send_keys("\n".join(os.path.abspath(p) for p in paths))
         return self.wait_for_state("drawn", "error")
 
-    def drop_file(self, *paths, on="#viewport"):
+    def drop_file(self, *paths, on="#viewport", wait=True):
         """Drops files on the element `on` as drags from the desktop would, one drop for each,
-        all in one go: a later one comes while the page still works on the one before."""
+        all in one go: a later one comes while the page still works on the one before. Waits
+        for the page to be done, if `wait`."""
         files = []
         for path in paths:
             with open(path, "rb") as f:
@@ -203,7 +204,7 @@ class Page:
                                                           cancelable: true}));
               }
             }""", files, on)
-        return self.wait_for_state("drawn", "error")
+        return self.wait_for_state("drawn", "error") if wait else None
 
     def choose(self, background=0, h_align="C", v_align="C", full=False, enlarge=False,
                dither="best"):
@@ -247,21 +248,28 @@ class Page:
 
     def download(self, button_css):
         """Clicks a download button and returns (file name, bytes) of what arrived."""
-        before = set(os.listdir(self.downloads))
         self.element(button_css).click()
+        return next(iter(self.downloaded(1, button_css).items()))
+
+    def downloaded(self, count, what="the page"):
+        """Waits for `count` downloads to arrive; returns them by file name, and takes them out
+        of the download folder."""
+        files = {}
         deadline = time.monotonic() + self.timeout
-        while time.monotonic() < deadline:
-            new = [n for n in set(os.listdir(self.downloads)) - before
+        while len(files) < count and time.monotonic() < deadline:
+            new = [n for n in os.listdir(self.downloads)
                    if not n.endswith((".crdownload", ".tmp")) and not n.startswith(".")]
-            if new:
-                path = os.path.join(self.downloads, new[0])
-                time.sleep(0.05)
+            if not new:
+                time.sleep(0.02)
+            time.sleep(0.05)
+            for name in new:
+                path = os.path.join(self.downloads, name)
                 with open(path, "rb") as f:
-                    data = f.read()
+                    files[name] = f.read()
                 os.remove(path)
-                return new[0], data
-            time.sleep(0.02)
-        raise AssertionError(f"no download from {button_css}")
+        if len(files) < count:
+            raise AssertionError(f"{len(files)} of {count} downloads from {what}")
+        return files
 
     def browser_cpu_seconds(self):
         """CPU time used so far by Chromium and all its processes: unlike wall-clock time, it does

@@ -9,6 +9,8 @@ web/build.sh leaves it. Every test runs twice: on the page as a web server gives
 here with Pillow.
 """
 import argparse
+import io
+import itertools
 import os
 import re
 import shutil
@@ -22,6 +24,7 @@ import zlib
 from PIL import Image, ImageDraw
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_harness import DESKTOP, PHONE, Page, PageServer, one_file_url  # noqa: E402
@@ -372,6 +375,9 @@ class PageTests:
               return !(e.getAttribute('aria-label') || labels || e.textContent).trim();
             }).map((e) => e.outerHTML);""")
         self.assertEqual(unlabelled, [])
+        # As a screen reader says it: without the arrows drawn between the words.
+        self.assertEqual(self.page.element("#compare").accessible_name,
+                         "Compare: picture, boot screen")
 
         self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
         self.page.choose(background=4)
@@ -420,7 +426,10 @@ class PageTests:
                 stages_seen = [stage for line in seen["lines"] for stage in stages
                                if line.startswith(f"Opening {name}: {stage}")]
                 self.assertEqual(stages_seen, stages, seen["lines"])
-                self.assertEqual(seen["lines"][-1], f"{name} opened.")
+                opened = f"{name} opened."
+                if name.endswith(".lgo"):
+                    opened += " The choices are off: a logo keeps its own colours and placement."
+                self.assertEqual(seen["lines"][-1], opened)
                 self.assertEqual(seen["states"], [["waiting", False, False], ["busy", True, True],
                                                   ["drawn", False, False]])
 
@@ -488,15 +497,25 @@ class PageTests:
                         self.assertEqual(self.page.axe(), [])
                 with self.subTest(size=size, state="busy"):
                     self.open_held(self.pictures["clear"])
-                    busy = self.page.js("""return [document.getElementById('saveLogo').disabled,
-                        document.getElementById('downloadsWhy').textContent,
-                        document.getElementById('status').textContent]""")
-                    self.assertEqual(busy[:2], [True, "The downloads wait until the file being "
-                                                      "opened is ready."])
-                    self.assertTrue(busy[2].startswith("Opening clear.png: reading"), busy[2])
-                    self.assertTrue(self.shown(".progress"))
-                    self.assertEqual(self.page.axe(), [])
-                    self.assertEqual(self.release_held(), "drawn")
+                    try:
+                        busy = self.page.js("""return {
+                            enabled: [...document.querySelectorAll('.downloads button')]
+                                .filter((b) => !b.disabled).map((b) => b.textContent),
+                            why: document.getElementById('downloadsWhy').textContent,
+                            status: document.getElementById('status').textContent,
+                            busy: [...document.querySelectorAll('[aria-busy=true]')]
+                                .map((e) => e.id)}""")
+                        self.assertEqual(busy["enabled"], [])
+                        self.assertEqual(busy["why"], "The downloads wait until the file being "
+                                                      "opened is ready.")
+                        self.assertTrue(busy["status"].startswith("Opening clear.png: reading"),
+                                        busy["status"])
+                        # The status line, outside what is busy, is still heard.
+                        self.assertEqual(busy["busy"], ["viewport"])
+                        self.assertTrue(self.shown(".progress"))
+                        self.assertEqual(self.page.axe(), [])
+                    finally:
+                        self.assertEqual(self.release_held(), "drawn")
                 # Zoomed in and compared, with the full screen's reason for the dumps showing.
                 self.page.choose(full=True)
                 self.page.element("input[name=zoom][value='2']").click()
@@ -517,6 +536,7 @@ class PageTests:
             self.page.reload(DESKTOP)
 
     def test_the_page_says_what_it_is_and_loads_without_a_console_error(self):
+        self.page.console_errors()
         self.page.reload(DESKTOP)
         head = self.page.js("""return {
             title: document.title,
@@ -529,9 +549,9 @@ class PageTests:
         self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
         self.assertEqual(self.page.console_errors(), [])
 
-    def open_held(self, path):
-        """Chooses a file with the page's requests to its worker held back, so that it stays
-        busy until release_held()."""
+    def hold(self):
+        """Holds back the page's requests to its worker until release_held(): the page goes on
+        as while the worker is busy."""
         self.page.js("""
             const send = Worker.prototype.postMessage;
             window.held = [];
@@ -540,12 +560,76 @@ class PageTests:
               Worker.prototype.postMessage = send;
               for (const [worker, args] of held) send.apply(worker, args);
             };""")
+
+    def held_operations(self):
+        return self.page.js("return held.map(([, [message]]) => message.operation)")
+
+    def open_held(self, path):
+        """Chooses a file with the page's requests to its worker held back, so that it stays
+        busy until release_held()."""
+        self.hold()
         self.page.element("#file").send_keys(os.path.abspath(path))
         self.page.wait_for_state("busy")
 
     def release_held(self):
-        self.page.js("window.releaseHeld()")
+        self.page.js("document.body.dataset.state = 'waiting'; window.releaseHeld()")
         return self.page.wait_for_state("drawn", "error")
+
+    def wait_until_held(self, operation):
+        WebDriverWait(self.page.driver, self.page.timeout, poll_frequency=0.02).until(
+            lambda _: operation in self.held_operations())
+
+    def test_downloads_are_of_the_file_and_choices_they_were_asked_for(self):
+        expected = self.command_line_files(SAMPLE, Choices(background=7), dumps=True)
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+        self.page.choose()
+        # Two changes while the worker is busy: the second is drawn after the first, and the
+        # download asked for meanwhile waits for it.
+        self.hold()
+        self.page.js("""for (const css of ["input[name=background][value='3']",
+                                           "input[name=background][value='7']", '#saveLogo']) {
+                          document.querySelector(css).click();
+                        }""")
+        self.assertEqual(self.release_held(), "drawn", self.page.message())
+        self.assertTrue(self.page.downloaded(1)["sample-logo.lgo"] == expected[".lgo"],
+                        "the .lgo has stale choices")
+        # A logo opened while the four dumps are on their way takes over only after them.
+        self.hold()
+        self.page.element("#saveDumps").click()
+        self.page.drop_file(self.write_logo(), wait=False)
+        self.wait_until_held("openBootLogo")
+        self.assertEqual(self.release_held(), "drawn", self.page.message())
+        dumps = self.page.downloaded(4)
+        self.assertEqual(sorted(dumps), [f"sample-logo.vr{n}" for n in range(4)])
+        for n in range(4):
+            self.assertTrue(dumps[f"sample-logo.vr{n}"] == expected[f".vr{n}"],
+                            f".vr{n} is not the picture's")
+        self.assertIn("stages.lgo", self.page.commands())
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+        self.page.choose()
+
+    def test_a_failure_leaves_nothing_open_and_nothing_held(self):
+        # The worker answers the download as a core that ran out of memory does.
+        self.assertEqual(self.page.open_files(self.write_logo()), "drawn", self.page.message())
+        self.hold()
+        self.page.element("#saveLogo").click()
+        self.page.js("""for (const [, [message]] of held) {
+                          if (message.operation === 'output') message.operation = 'none';
+                        }""")
+        self.assertEqual(self.release_held(), "error")
+        self.assertEqual(self.page.message(), "Error: Ran out of memory!")
+        state = self.page.js("""return {
+            locked: [...document.querySelectorAll('#choices fieldset, #dither')]
+                .filter((e) => e.disabled).length,
+            checked: document.querySelectorAll('#choices input[type=radio]:checked').length,
+            logo: document.getElementById('saveLogo').textContent,
+            bitmap: document.getElementById('saveBitmap').textContent}""")
+        self.assertEqual(state, {"locked": 0, "checked": 3, "logo": "Download .lgo",
+                                 "bitmap": "Download the prepared .bmp"})
+        self.assertFalse(self.shown("#choicesWhy"))
+        self.assertTrue(self.element_disabled("#saveLogo"))
+        # A fresh worker took the place of the stopped one.
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
 
     def test_swatches_are_named_as_the_readme_lists_the_colours(self):
         names = self.page.js("""return [...document.querySelectorAll('input[name=background]')]
@@ -609,16 +693,41 @@ class PageTests:
         self.assertEqual(self.page.js("return document.querySelector('input[name=zoom]:checked')"
                                       ".value"), "0")
         self.assertLessEqual(self.box("#canvas")["width"], 640)
+        self.assertEqual(self.page.element("#status").text, "Zoom: fit")
+
+        # Keys the screen leaves to the browser: its zoom and history with a modifier, and the
+        # arrows while the fitted screen has nowhere to move.
+        cases = [({"key": "+", "ctrlKey": True}, 0, False),
+                 ({"key": "-", "metaKey": True}, 2, False),
+                 ({"key": "ArrowLeft", "altKey": True}, 2, False),
+                 ({"key": "ArrowDown"}, 0, False),
+                 ({"key": "ArrowDown"}, 2, True),
+                 ({"key": "+"}, 0, True)]
+        for key, zoom, taken in cases:
+            with self.subTest(key=key, zoom=zoom):
+                self.page.element(f"input[name=zoom][value='{zoom}']").click()
+                self.assertEqual(self.page.js("""
+                    const event = new KeyboardEvent('keydown', {...arguments[0], bubbles: true,
+                                                                cancelable: true});
+                    document.getElementById('viewport').dispatchEvent(event);
+                    return event.defaultPrevented;""", key), taken)
+        self.assertEqual(self.page.element("#status").text, "Zoom 1x")
+        self.page.element("input[name=zoom][value='0']").click()
+
+    def screenshot(self):
+        """What the page shows, in the display's own pixels."""
+        return Image.open(io.BytesIO(self.page.driver.get_screenshot_as_png())).convert("RGB")
+
+    def compare_at(self, value):
+        self.page.js("const c = document.getElementById('compare'); c.value = arguments[0];"
+                     "c.dispatchEvent(new Event('input'));", value)
 
     def test_the_picture_is_compared_where_its_logo_lies(self):
         self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn", self.page.message())
         self.page.choose(background=1)
         self.assertFalse(self.shown("#picture"))
-        self.page.js("const c = document.getElementById('compare'); c.value = 50;"
-                     "c.dispatchEvent(new Event('input'));")
+        self.compare_at(50)
         self.assertTrue(self.shown("#picture"))
-        self.assertEqual(self.page.js("return document.getElementById('canvas').style.clipPath"),
-                         "inset(0px 0px 0px 50%)")
         # The 360 by 240 photo is centred on the 400 lines unchanged in size, in its own colours;
         # around it the background colour 1.
         pixels = self.page.js("""
@@ -633,8 +742,67 @@ class PageTests:
         for (x, y), got in zip(((0, 0), (359, 239), (180, 120)), (pixels[2], pixels[3], pixels[5])):
             want = photo.getpixel((x, y))
             self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(got, want)), (x, y, got, want))
-        self.page.js("const c = document.getElementById('compare'); c.value = 0;"
-                     "c.dispatchEvent(new Event('input'));")
+
+        # As shown: the picture left of the line, the boot screen right of it, where the two
+        # differ.
+        self.page.js("document.getElementById('viewport').scrollIntoView()")
+        points = [(x, y) for x in (150, 220, 300, 340, 420, 490) for y in (100, 200, 300)]
+        drawn = self.page.js("""
+            const layers = ['picture', 'canvas'].map(
+                (id) => document.getElementById(id).getContext('2d'));
+            const r = document.getElementById('canvas').getBoundingClientRect();
+            return {box: [r.left, r.top, r.width, r.height],
+                    layers: arguments[0].map(([x, y]) => layers.map(
+                        (c) => [...c.getImageData(x, y, 1, 1).data.slice(0, 3)]))};""", points)
+        left, top, width, height = drawn["box"]
+        shown = self.screenshot()
+        for (x, y), (picture, screen) in zip(points, drawn["layers"]):
+            with self.subTest(x=x, y=y):
+                self.assertNotEqual(picture, screen)
+                seen = list(shown.getpixel((int(left + (x + 0.5) * width / 640),
+                                            int(top + (y + 0.5) * height / 480))))
+                self.assertEqual(seen, picture if x < 320 else screen)
+
+        # A logo has no picture: the slider stands at the boot screen only, as it says, and
+        # goes back for the next picture.
+        self.assertEqual(self.page.open_files(self.write_logo()), "drawn", self.page.message())
+        compare = self.page.element("#compare")
+        self.assertEqual((compare.get_attribute("value"), compare.get_attribute("aria-valuetext")),
+                         ("0", "boot screen only"))
+        self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn", self.page.message())
+        self.assertEqual(compare.get_attribute("value"), "50")
+        self.compare_at(0)
+
+    def test_zoom_counts_the_displays_own_pixels(self):
+        # At 1.5 display pixels to a CSS pixel, each screen pixel is a square of a whole number
+        # of them: shown on a screen of one-pixel stripes, every stripe is as wide as the zoom.
+        try:
+            self.page.reload(DESKTOP, scale=1.5)
+            self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+            self.page.js("""
+                const c = document.getElementById('canvas').getContext('2d');
+                const stripes = c.createImageData(640, 480);
+                for (let i = 0; i < stripes.data.length; i += 4) {
+                  stripes.data.fill((i / 4) % 2 ? 255 : 0, i, i + 3);
+                  stripes.data[i + 3] = 255;
+                }
+                c.putImageData(stripes, 0, 0);""")
+            for zoom in (1, 2):
+                with self.subTest(zoom=zoom):
+                    self.page.element(f"input[name=zoom][value='{zoom}']").click()
+                    self.page.js("const v = document.getElementById('viewport');"
+                                 "v.scrollTo(0, 0); v.scrollIntoView();")
+                    box = self.page.js("""
+                        const r = document.getElementById('viewport').getBoundingClientRect();
+                        return [r.left + 2, r.top + 2, r.right - 2];""")
+                    left, top, right = (round(v * 1.5) for v in box)
+                    shown = self.screenshot()
+                    row = [shown.getpixel((x, top + 20))[0] > 127 for x in range(left, right)]
+                    runs = [len(list(run)) for _, run in itertools.groupby(row)]
+                    # The first and the last may be cut by the box's edges.
+                    self.assertEqual(set(runs[1:-1]), {zoom}, [(i, r) for i, r in enumerate(runs) if r != zoom])
+        finally:
+            self.page.reload(DESKTOP)
 
     def test_states_say_what_is_going_on(self):
         self.page.reload(DESKTOP)
@@ -679,13 +847,36 @@ class PageTests:
         self.assertTrue(self.page.element("input[name=background][value='2']").is_selected())
         self.page.choose()
 
-    def test_every_control_is_reached_by_the_tab_key_with_its_focus_shown(self):
-        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+    def test_every_control_is_reached_by_the_tab_key_in_the_order_seen(self):
+        # On a phone the page is one column: the order of the Tab key is the order down it.
+        order = ["file", "zoom", "compare", "viewport", "saveLogo", "saveDumps", "BUTTON",
+                 "BUTTON", "BUTTON", "BUTTON", "saveBitmap", "background", "hAlign", "vAlign",
+                 "fullScreen", "enlarge", "dither", "SUMMARY", "commandBox"]
+        try:
+            for size in (DESKTOP, PHONE):
+                with self.subTest(size=size):
+                    self.page.reload(size)
+                    self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+                    reached = self.tab_through()
+                    self.assertEqual([name for name, _, _ in reached], order)
+                    self.assertEqual([name for name, width, _ in reached if width < 2], [],
+                                     reached)
+                    if size == PHONE:
+                        # None above the one before it; those side by side may differ a little.
+                        tops = [top for _, _, top in reached]
+                        self.assertEqual([(a, b) for a, b in zip(tops, tops[1:]) if b < a - 8],
+                                         [], reached)
+        finally:
+            self.page.reload(DESKTOP)
+
+    def tab_through(self):
+        """Every element the Tab key reaches from the top of the page, once round: its id
+        (or name, or tag), the width of the focus outline shown and its top on the page."""
         self.page.js("document.activeElement.blur(); window.scrollTo(0, 0)")
         reached = []
         for _ in range(60):
             ActionChains(self.page.driver).send_keys(Keys.TAB).perform()
-            name, outline = self.page.js("""
+            name, outline, top = self.page.js("""
                 const e = document.activeElement;
                 // Hidden inputs show their focus on what stands for them: the file input on its
                 // label, a swatch on its face.
@@ -693,18 +884,14 @@ class PageTests:
                     : e.name === 'background' ? e.nextElementSibling : e;
                 const style = getComputedStyle(shown);
                 return [e.id || e.name || e.tagName,
-                        style.outlineStyle === 'none' ? 0 : parseFloat(style.outlineWidth)];""")
+                        style.outlineStyle === 'none' ? 0 : parseFloat(style.outlineWidth),
+                        shown.getBoundingClientRect().top + scrollY];""")
             if name == "BODY":
                 continue
             if reached and name == reached[0][0]:
                 break
-            reached.append((name, outline))
-        names = [name for name, _ in reached]
-        for wanted in ("file", "background", "hAlign", "vAlign", "fullScreen", "enlarge",
-                       "dither", "zoom", "compare", "viewport", "saveLogo", "saveDumps",
-                       "saveBitmap", "SUMMARY", "commandBox"):
-            self.assertIn(wanted, " ".join(names))
-        self.assertEqual([name for name, width in reached if width < 2], [], reached)
+            reached.append((name, outline, top))
+        return reached
 
 
 class ServedPageTest(PageTests, unittest.TestCase):
