@@ -482,14 +482,18 @@ function showScreenOnPhone() {
   $('result').scrollIntoView({ block: 'start' });
 }
 
-// Zoom: 0 fits the screen to the page; 1, 2 and 4 give each screen pixel that many of the
-// display's own pixels. Counted in CSS pixels, a display at 1.25 or 1.5 of them to one would draw
-// the screen's pixels as squares of uneven sizes.
+// Zoom: 0 fits the screen to the page; 1, 2 and 4 make each screen pixel about that many CSS
+// pixels, rounded to a whole number of the display's own: at 1.25 or 1.5 of them to a CSS pixel,
+// the screen's pixels would otherwise be squares of uneven sizes.
+function displayPixelsPerScreenPixel(zoom) {
+  return Math.max(1, Math.round(zoom * window.devicePixelRatio));
+}
+
 function setZoom(zoom) {
   const viewport = $('viewport');
   const stage = $('stage');
   const { screenWidth, screenLines } = sizes;
-  const scale = zoom / window.devicePixelRatio;
+  const scale = displayPixelsPerScreenPixel(zoom) / window.devicePixelRatio;
   // Keeps the middle of what is seen in the middle.
   const middleX = (viewport.scrollLeft + viewport.clientWidth / 2) / stage.offsetWidth;
   const middleY = (viewport.scrollTop + viewport.clientHeight / 2) / stage.offsetHeight;

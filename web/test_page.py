@@ -775,7 +775,8 @@ class PageTests:
 
     def test_zoom_counts_the_displays_own_pixels(self):
         # At 1.5 display pixels to a CSS pixel, each screen pixel is a square of a whole number
-        # of them: shown on a screen of one-pixel stripes, every stripe is as wide as the zoom.
+        # of them, the zoom in CSS pixels rounded: shown on a screen of one-pixel stripes, every
+        # stripe is equally wide.
         try:
             self.page.reload(DESKTOP, scale=1.5)
             self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
@@ -787,20 +788,24 @@ class PageTests:
                   stripes.data[i + 3] = 255;
                 }
                 c.putImageData(stripes, 0, 0);""")
-            for zoom in (1, 2):
+            for zoom, width in ((1, 2), (2, 3), (4, 6)):
                 with self.subTest(zoom=zoom):
                     self.page.element(f"input[name=zoom][value='{zoom}']").click()
                     self.page.js("const v = document.getElementById('viewport');"
                                  "v.scrollTo(0, 0); v.scrollIntoView();")
+                    # Inside the box's scroll bars.
                     box = self.page.js("""
-                        const r = document.getElementById('viewport').getBoundingClientRect();
-                        return [r.left + 2, r.top + 2, r.right - 2];""")
+                        const v = document.getElementById('viewport');
+                        const r = v.getBoundingClientRect();
+                        return [r.left + v.clientLeft + 2, r.top + v.clientTop + 2,
+                                r.left + v.clientLeft + v.clientWidth - 2];""")
                     left, top, right = (round(v * 1.5) for v in box)
                     shown = self.screenshot()
                     row = [shown.getpixel((x, top + 20))[0] > 127 for x in range(left, right)]
                     runs = [len(list(run)) for _, run in itertools.groupby(row)]
                     # The first and the last may be cut by the box's edges.
-                    self.assertEqual(set(runs[1:-1]), {zoom}, [(i, r) for i, r in enumerate(runs) if r != zoom])
+                    self.assertEqual(set(runs[1:-1]), {width},
+                                     [(i, r) for i, r in enumerate(runs) if r != width])
         finally:
             self.page.reload(DESKTOP)
 
