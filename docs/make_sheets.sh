@@ -17,9 +17,9 @@ printf 'P3 16 1 255\n0 0 0 0 0 128 0 128 0 0 128 128 128 0 0 128 0 128 128 128 0
 204 204 204 0 0 255 0 255 0 0 255 255 255 0 0 255 0 255 255 255 0 255 255 255\n' > "$work/palette.ppm"
 "$im" "$work/palette.ppm" -colorspace RGB "$work/palette.miff"
 
-# sheet NAME PICTURE CROP
+# sheet NAME PICTURE CROP [FORMAT]: PNG8 unless told (a smooth picture needs PNG24)
 sheet() {
-  local name=$1 picture=$2 crop=$3
+  local name=$1 picture=$2 crop=$3 format=${4:-PNG8}
   "$before" "$picture" "$work/before.bmp" >/dev/null
   "$after" "$picture" "$work/after.bmp" >/dev/null
   "$im" "$picture" -colorspace RGB -dither FloydSteinberg -remap "$work/palette.miff" \
@@ -32,7 +32,7 @@ sheet() {
     -label 'picture' "$picture.crop.png" -label 'before' "$work/before.bmp.crop.png" \
     -label 'after' "$work/after.bmp.crop.png" -label 'ImageMagick' "$work/magick.png.crop.png" \
     -tile 4x1 -geometry +3+3 "$work/sheet.png"
-  "$im" "$work/sheet.png" -strip PNG8:"$root/docs/$name.png"
+  "$im" "$work/sheet.png" -strip "$format:$root/docs/$name.png"
 }
 
 # ImageMagick's own logo, fitted as tarnwick-prepare fits it and drawn in the 16 VGA colours, as
@@ -56,4 +56,9 @@ sheet colours-lettering "$work/dialog.png" 110x60+4+8
   -stroke black -strokewidth 3 -fill none -draw 'circle 300,300 300,80' -resize 50% \
   "$work/flat.png"
 sheet colours-flat "$work/flat.png" 110x70+200+100
+# Gentle ramps, a level every two or three pixels: green and grey through the middle level.
+"$im" \( -size 30x640 gradient:'rgb(0,255,0)-rgb(0,0,0)' -rotate 90 \) \
+  \( -size 30x640 gradient:'rgb(255,255,255)-rgb(0,0,0)' -rotate 90 \) -append \
+  -depth 8 "$work/ramps.png"
+sheet colours-ramps "$work/ramps.png" 110x60+270+0 PNG24
 ls -l "$root"/docs/colours-*.png

@@ -396,6 +396,40 @@ TEST(ColourReductionTest, FlatAreasAverageToTheirColour) {
   }
 }
 
+// Gentle ramps across, a level every pixel or two, as a drawing's shading has them: past the
+// middle level no black dot shows among the lighter ones, and a grey ramp takes only greys.
+TEST(ColourReductionTest, RampsHaveNoOddDots) {
+  struct Ramp {
+    const char* name;
+    std::array<std::uint8_t, 3> mask;  // the channels that rise
+    std::set<std::uint8_t> colours;    // the only colours it may take
+  };
+  const Ramp ramps[] = {
+      {"grey", {1, 1, 1}, {0, 7, 8, 15}},
+      {"green", {0, 1, 0}, {0, 2, 10}},
+  };
+  constexpr std::uint32_t kWidth = 200, kHeight = 40;
+  const auto level = [](std::uint32_t x) { return static_cast<std::uint8_t>(40 + x); };
+  for (const Ramp& ramp : ramps) {
+    SCOPED_TRACE(ramp.name);
+    const RgbImage image = makeImage(kWidth, kHeight, [&](std::uint32_t x, std::uint32_t) {
+      Colour c{};
+      for (std::size_t k = 0; k < 3; ++k) c[k] = static_cast<std::uint8_t>(ramp.mask[k] * level(x));
+      return c;
+    });
+    const std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kBest);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const std::uint8_t index = indices[y * kWidth + x];
+        ASSERT_TRUE(ramp.colours.count(index)) << x << "," << y << ": " << int{index};
+        if (level(x) > 140) {
+          ASSERT_NE(index, 0) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 // A light grey between the two light palette colours is made of greys and white: coloured dots
 // would show on it.
 TEST(ColourReductionTest, NoColouredSpeckleOnGreys) {

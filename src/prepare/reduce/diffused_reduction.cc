@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdlib>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -44,6 +45,12 @@ constexpr double kUsualShare = 0.04;
 // In CIELAB: how far the nearest mix of the usual colours may be from the flat colour.
 constexpr double kMostMixShift = 1;
 constexpr std::size_t kMostTried = 8;
+
+// A pixel is in a smooth area, a drawing's shading or a gentle ramp, when no channel of the
+// pixels up to kFlatReach from it differs from its own by more than this. There it takes only
+// the usual colours of its own colour, so that no dot far from it shows; in a photograph the
+// grain keeps most pixels out, where the free choice serves better.
+constexpr int kSmoothSpread = 2;
 
 enum class FlatAreas { kMixFromFew, kLeaveFree };
 
@@ -89,7 +96,8 @@ class DiffusedReduction : public RowReduction {
 
  private:
   // A pixel exactly a boot colour keeps it; one inside a flat area is mixed only from the few
-  // colours that make its colour with the least visible pattern, so that no odd dot shows.
+  // colours that make its colour with the least visible pattern, so that no odd dot shows; one in
+  // a smooth area takes only the usual colours of its colour.
   void restrictColours(std::size_t y) {
     const std::uint8_t* rgb = rgbRow(y);
     float* linear = &linear_[3 * width_ * (y % rowsKept_)];
@@ -100,20 +108,46 @@ class DiffusedReduction : public RowReduction {
         allowed[x] = static_cast<std::uint16_t>(1u << exact);
         continue;
       }
-      if (flatAreas_ == FlatAreas::kLeaveFree || !isFlat(x, y)) continue;
-      const std::uint32_t key = std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
+      if (flatAreas_ == FlatAreas::kLeaveFree) continue;
+      const bool flat = isFlat(x, y);
+      if (!flat && !isSmooth(x, y)) continue;
+      const std::uint32_t key =
+          std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2] | std::uint32_t{flat} << 24;
       auto found = mixes_.find(key);
       if (found == mixes_.end()) {
         if (mixes_.size() == kMostFlatColours) continue;
-        FlatMix mix = mixingColours(linear + 3 * x);
+        FlatMix mix = flat ? mixingColours(linear + 3 * x) : FlatMix{kAnyColour, {0, 0, 0}};
         if (mix.colours == kAnyColour) mix = usualColours(c);
         found = mixes_.emplace(key, mix).first;
+      }
+      // Its neighbours differ a little, so it keeps its own colour, which the usual ones make.
+      if (!flat) {
+        allowed[x] = found->second.colours;
+        continue;
       }
       // The colour is the mix its few colours make, so that nothing is left over for the
       // pixels around it to make up.
       allowed[x] = found->second.colours;
       std::copy(found->second.linear, found->second.linear + 3, linear + 3 * x);
     }
+  }
+
+  // Whether every pixel up to kFlatReach from it across and down, those inside the picture, is
+  // within kSmoothSpread of it in each channel.
+  bool isSmooth(std::size_t x, std::size_t y) {
+    if (width_ <= 2 * kFlatReach) return false;
+    const std::size_t from = y < kFlatReach ? 0 : y - kFlatReach;
+    const std::size_t to = std::min(y + kFlatReach + 1, height_);
+    const std::size_t left = x < kFlatReach ? 0 : x - kFlatReach;
+    const std::size_t right = std::min(x + kFlatReach + 1, width_);
+    const std::uint8_t* colour = rgbRow(y) + 3 * x;
+    for (std::size_t at = from; at < to; ++at) {
+      const std::uint8_t* row = rgbRow(at);
+      for (std::size_t i = 3 * left; i < 3 * right; ++i) {
+        if (std::abs(int{row[i]} - int{colour[i % 3]}) > kSmoothSpread) return false;
+      }
+    }
+    return true;
   }
 
   std::uint8_t* rgbRow(std::size_t y) { return &rgb_[3 * width_ * (y % kFlatRows)]; }
