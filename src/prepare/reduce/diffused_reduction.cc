@@ -54,6 +54,14 @@ constexpr int kSmoothSpread = 2;
 
 enum class FlatAreas { kMixFromFew, kLeaveFree };
 
+// The positions up to kFlatReach either side of `at`, those among the first `size`.
+struct Span {
+  std::size_t from, to;
+};
+Span around(std::size_t at, std::size_t size) {
+  return {at < kFlatReach ? 0 : at - kFlatReach, std::min(at + kFlatReach + 1, size)};
+}
+
 FlatMix usualColours(const std::uint8_t* rgb);
 
 class DiffusedReduction : public RowReduction {
@@ -120,15 +128,11 @@ class DiffusedReduction : public RowReduction {
         if (mix.colours == kAnyColour) mix = usualColours(c);
         found = mixes_.emplace(key, mix).first;
       }
-      // Its neighbours differ a little, so it keeps its own colour, which the usual ones make.
-      if (!flat) {
-        allowed[x] = found->second.colours;
-        continue;
-      }
-      // The colour is the mix its few colours make, so that nothing is left over for the
-      // pixels around it to make up.
       allowed[x] = found->second.colours;
-      std::copy(found->second.linear, found->second.linear + 3, linear + 3 * x);
+      // A flat pixel's colour is the mix its few colours make, so that nothing is left over for
+      // the pixels around it to make up; a smooth one's neighbours differ a little, so it keeps
+      // its own, which the usual colours make.
+      if (flat) std::copy(found->second.linear, found->second.linear + 3, linear + 3 * x);
     }
   }
 
@@ -136,14 +140,11 @@ class DiffusedReduction : public RowReduction {
   // within kSmoothSpread of it in each channel.
   bool isSmooth(std::size_t x, std::size_t y) {
     if (width_ <= 2 * kFlatReach) return false;
-    const std::size_t from = y < kFlatReach ? 0 : y - kFlatReach;
-    const std::size_t to = std::min(y + kFlatReach + 1, height_);
-    const std::size_t left = x < kFlatReach ? 0 : x - kFlatReach;
-    const std::size_t right = std::min(x + kFlatReach + 1, width_);
+    const Span rows = around(y, height_), columns = around(x, width_);
     const std::uint8_t* colour = rgbRow(y) + 3 * x;
-    for (std::size_t at = from; at < to; ++at) {
+    for (std::size_t at = rows.from; at < rows.to; ++at) {
       const std::uint8_t* row = rgbRow(at);
-      for (std::size_t i = 3 * left; i < 3 * right; ++i) {
+      for (std::size_t i = 3 * columns.from; i < 3 * columns.to; ++i) {
         if (std::abs(int{row[i]} - int{colour[i % 3]}) > kSmoothSpread) return false;
       }
     }
@@ -159,10 +160,9 @@ class DiffusedReduction : public RowReduction {
     const std::uint8_t* rgb = rgbRow(y);
     std::uint8_t* runs = runsRow(y);
     for (std::size_t x = 0; x < width_; ++x) {
-      const std::size_t from = x < kFlatReach ? 0 : x - kFlatReach;
-      const std::size_t to = std::min(x + kFlatReach + 1, width_);
+      const Span columns = around(x, width_);
       bool same = true;
-      for (std::size_t at = from; at < to && same; ++at)
+      for (std::size_t at = columns.from; at < columns.to && same; ++at)
         same = std::equal(rgb + 3 * x, rgb + 3 * x + 3, rgb + 3 * at);
       runs[x] = same;
     }
@@ -173,14 +173,13 @@ class DiffusedReduction : public RowReduction {
   // one colour, its edge rows along another area included.
   bool isFlat(std::size_t x, std::size_t y) {
     if (width_ <= kFlatReach || !runsRow(y)[x]) return false;
-    const std::size_t from = y < kFlatReach ? 0 : y - kFlatReach;
-    const std::size_t to = std::min(y + kFlatReach + 1, height_);
+    const Span rows = around(y, height_);
     const std::uint8_t* colour = rgbRow(y) + 3 * x;
     std::size_t alike = 0;
-    for (std::size_t at = from; at < to; ++at) {
+    for (std::size_t at = rows.from; at < rows.to; ++at) {
       if (runsRow(at)[x] && std::equal(colour, colour + 3, rgbRow(at) + 3 * x)) ++alike;
     }
-    return alike >= std::min(kFlatReach + 1, to - from);
+    return alike >= std::min(kFlatReach + 1, rows.to - rows.from);
   }
 
   // Runs each stage as far as the rows in allow, in order; with every row in, each stage finishes
@@ -208,7 +207,8 @@ class DiffusedReduction : public RowReduction {
   std::vector<std::uint16_t> allowed_;  // the colours each pixel may take
   // The last rows in as they came, and whether each pixel of them is inside a run of its colour.
   std::vector<std::uint8_t> rgb_, runs_;
-  // mixingColours of each flat colour met
+  // The few colours of each colour met in a flat area (mixingColours or usualColours) and in a
+  // smooth one (usualColours), by colour and whether flat
   std::unordered_map<std::uint32_t, FlatMix> mixes_;
   std::size_t rowsKept_;
   std::vector<float> linear_;  // the last rowsKept_ rows in linear light, and one float more
@@ -221,14 +221,15 @@ class DiffusedReduction : public RowReduction {
   std::array<std::size_t, kPasses> changed_{};  // pixels each sweep has changed
 };
 
-// The colours a flat area of the colour takes when each pixel is free, less those of a small
-// share: they would show as lone odd dots. Their mix is the colour they make in those shares.
 int colourCount(std::uint16_t colours) {
   int n = 0;
   for (unsigned rest = colours; rest != 0; rest &= rest - 1) ++n;
   return n;
 }
 
+// The colours an area of the colour takes when each pixel is free, less those of a small share,
+// which would show as lone odd dots, and at most four while fewer still make it; with the colour
+// itself, which they make. All 16 when the few most used cannot make it.
 FlatMix usualColours(const std::uint8_t* rgb) {
   std::vector<std::uint8_t> row(3 * kTrialSide);
   for (std::size_t x = 0; x < kTrialSide; ++x) std::copy(rgb, rgb + 3, &row[3 * x]);
@@ -242,11 +243,10 @@ FlatMix usualColours(const std::uint8_t* rgb) {
       ++count[indices[y * kTrialSide + x]];
   }
   constexpr std::size_t kMiddle = (kTrialSide - 2 * kTrialBorder) * (kTrialSide - 2 * kTrialBorder);
-  std::array<int, kColours> byUse{};
-  for (int i = 0; i < kColours; ++i) byUse[static_cast<std::size_t>(i)] = i;
-  std::stable_sort(byUse.begin(), byUse.end(), [&](int p, int q) {
-    return count[static_cast<std::size_t>(p)] > count[static_cast<std::size_t>(q)];
-  });
+  std::array<std::size_t, kColours> byUse{};
+  for (std::size_t i = 0; i < byUse.size(); ++i) byUse[i] = i;
+  std::stable_sort(byUse.begin(), byUse.end(),
+                   [&](std::size_t p, std::size_t q) { return count[p] > count[q]; });
   const auto bit = [&](std::size_t rank) { return static_cast<std::uint16_t>(1u << byUse[rank]); };
   FlatMix mix{0, {0, 0, 0}};
   srgbToLinear(rgb, 3, mix.linear);
@@ -259,9 +259,8 @@ FlatMix usualColours(const std::uint8_t* rgb) {
   // The usual colours, then rarer ones, most used first, until they make the colour. Only the
   // most used few are tried, which bounds the search.
   std::size_t tried = 0;
-  for (; tried < kMostTried && count[static_cast<std::size_t>(byUse[tried])] > 0; ++tried) {
-    const bool usual =
-        static_cast<double>(count[static_cast<std::size_t>(byUse[tried])]) >= kUsualShare * kMiddle;
+  for (; tried < kMostTried && count[byUse[tried]] > 0; ++tried) {
+    const bool usual = static_cast<double>(count[byUse[tried]]) >= kUsualShare * kMiddle;
     if (!usual && makes(mix.colours)) break;
     mix.colours = static_cast<std::uint16_t>(mix.colours | bit(tried));
   }
