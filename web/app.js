@@ -122,7 +122,6 @@ function drawScreen({ screen, picture, lines }) {
   if (picture) pictureContext.putImageData(pixels(picture), 0, 0);
   $('unused').hidden = lines !== logoLines;
   $('empty').hidden = true;
-  updateComparison();
 }
 
 // A greyed-out button says nothing by itself of what would make it work.
