@@ -20,8 +20,8 @@
 #include "bitmap/byte_stream.h"
 #include "logo/logo_planes.h"
 #include "testing/bmp_fixture.h"
-#include "writers/boot_logo_writer.h"
-#include "writers/makelogo_dump.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/makelogo_dump.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "bitmap/bitmap_image.h"
-#include "status_code.h"
+#include "convert/status_code.h"
 
 // What a broken check does when set; it must not return. The tests' replay of the corpora sets one
 // that throws, so that a failure names its input instead of ending the test program.

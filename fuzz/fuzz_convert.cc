@@ -14,10 +14,10 @@
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
 #include "logo/logo_planes.h"
-#include "writers/boot_logo_reader.h"
-#include "writers/boot_logo_writer.h"
-#include "writers/makelogo_dump.h"
-#include "writers/makelogo_reader.h"
+#include "formats/boot_logo_reader.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/makelogo_dump.h"
+#include "formats/makelogo_reader.h"
 
 namespace {
 

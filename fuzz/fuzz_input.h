@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "convert/options.h"
 
 struct ConvertInput {
   const std::uint8_t* options = nullptr;

@@ -7,7 +7,7 @@
 
 #include "bitmap/byte_stream.h"
 #include "screen_size.h"
-#include "status_code.h"
+#include "convert/status_code.h"
 
 // Largest picture the boot screen can show; anything larger is refused before allocating.
 constexpr std::uint32_t kMaxImageWidth = screen::kWidth;

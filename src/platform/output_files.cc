@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/commit_state.h"
+#include "platform/directory_lock.h"
 #include "platform/file_handle.h"
 #include "platform/platform_files.h"
 

@@ -1,6 +1,6 @@
-// The platform-dependent steps of writing outputs: creating, writing and moving files, locking a
-// directory against other runs, and undoing a commit when the user interrupts it. Nothing else in
-// the program depends on the system.
+// The system's file primitives for writing outputs: creating, writing, linking, moving and
+// removing files, and the checks a plain write would make. Nothing else in the program depends on
+// the system: see also input_files.h, directory_lock.h and commit_state.h.
 #pragma once
 
 #include <cstddef>
@@ -55,13 +55,6 @@ std::error_code nameUnnamedFile(std::FILE* file, const char* name);
 // nor the directory's owner, as Linux's protected_symlinks has it.
 [[nodiscard]] bool linkFollowable(const char* link);
 
-// Whether `file` is a regular file, whose bytes a seek finds again; not a pipe, device or
-// terminal.
-[[nodiscard]] bool isRegularFile(std::FILE* file);
-
-// Standard input, switched to binary reading where the system tells text from binary.
-std::FILE* binaryStandardInput();
-
 // Writes `bytes` to standard output unchanged; a closed pipe or a full disk is an error code,
 // not the end of the process.
 std::error_code writeStandardOutput(const std::vector<std::uint8_t>& bytes);
@@ -69,73 +62,3 @@ std::error_code writeStandardOutput(const std::vector<std::uint8_t>& bytes);
 // True when both names lead to one existing file (links followed), judged by the file's
 // identity rather than its name; false when either does not exist.
 [[nodiscard]] bool sameFile(const char* a, const char* b);
-
-// Excludes other processes taking the same lock while held; released by the destructor or,
-// at the latest, by the end of the process.
-class DirectoryLock {
- public:
-  DirectoryLock() = default;
-  ~DirectoryLock();
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-
-  // Waits for the lock named `name` (a file, created and removed as needed).
-  std::error_code acquire(const std::string& name);
-  void release();
-  const std::string& name() const { return name_; }
-
- private:
-  std::string name_;
-  std::intptr_t handle_ = -1;
-};
-
-// One output on its way into place: what a failed or interrupted commit has to undo.
-struct PendingOutput {
-  enum Stage {
-    kNothing,      // no file of ours exists yet
-    kWritten,      // our temporary exists
-    kAsideLinked,  // ... and the old target has a second name, `backup`
-    kAsideMoved,   // ... and the old target was moved to `backup`
-    kInPlace,      // the temporary is the target; the old file, if any, is `backup`
-    kDone,         // nothing left to undo
-  };
-  std::string temporary;
-  std::string target;
-  std::string backup;
-  bool hadOld = false;
-  Stage stage = kNothing;
-};
-
-struct CommitState {
-  std::vector<PendingOutput> outputs;
-  bool committed = false;  // every output in place: only backups are left to drop
-  std::string lockName;    // removed along with the rest, while held
-};
-
-// Puts things back as they were before the commit began, or once committed only drops the
-// backups. Safe inside a signal handler; returns false when an old file could not be restored.
-bool undoCommit(const CommitState& state);
-
-// Undoes the commit under way, if any, as an interrupt would: for a process about to end.
-void abandonCommitInProgress();
-
-// While it lives, SIGINT, SIGTERM and SIGHUP (Ctrl-C, Ctrl-Break and closing the console on
-// Windows) first undo `state` and then end the process as they would have; and a file-size limit
-// makes a write fail with "File too large" instead of ending the process.
-class InterruptCleanup {
- public:
-  explicit InterruptCleanup(const CommitState& state);
-  ~InterruptCleanup();
-  InterruptCleanup(const InterruptCleanup&) = delete;
-  InterruptCleanup& operator=(const InterruptCleanup&) = delete;
-};
-
-// Holds interrupts back while it lives, so that the cleanup never meets a step half done and
-// the state it reads is consistent. Change a CommitState only under a hold.
-class InterruptHold {
- public:
-  InterruptHold();
-  ~InterruptHold();
-  InterruptHold(const InterruptHold&) = delete;
-  InterruptHold& operator=(const InterruptHold&) = delete;
-};

@@ -7,10 +7,10 @@
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
 #include "logo/logo_planes.h"
-#include "program/output_name.h"
-#include "status_code.h"
-#include "writers/boot_logo_writer.h"
-#include "writers/makelogo_dump.h"
+#include "cli/output_name.h"
+#include "convert/status_code.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/makelogo_dump.h"
 
 namespace {
 

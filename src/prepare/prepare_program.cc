@@ -11,10 +11,10 @@
 #include "prepare/prepare_output.h"
 #include "prepare/prepare_pipeline.h"
 #include "prepare/read_ahead.h"
-#include "program/converter_options.h"
-#include "program/out_of_memory.h"
-#include "program/output_name.h"
-#include "program/usage.h"
+#include "cli/converter_options.h"
+#include "cli/out_of_memory.h"
+#include "cli/output_name.h"
+#include "cli/usage.h"
 #include "screen_size.h"
 
 namespace {

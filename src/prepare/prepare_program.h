@@ -2,7 +2,7 @@
 // tarnwick converts exactly.
 #pragma once
 
-#include "program/exit_status.h"
+#include "cli/exit_status.h"
 
 // The whole program on the process arguments; returns the exit status.
 int runPrepare(int argc, const char* const* argv);

@@ -12,7 +12,7 @@
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
 #include "bitmap/reference_palette.h"
-#include "prepare/decode/decoder_test_util.h"
+#include "testing/decoder_test_util.h"
 #include "prepare/decode/open_picture.h"
 #include "tarnwick_version.h"
 #include "testing/bmp_fixture.h"

@@ -12,12 +12,12 @@
 #include "platform/file_handle.h"
 #include "platform/output_files.h"
 #include "platform/platform_files.h"
-#include "program/converter_options.h"
-#include "program/out_of_memory.h"
-#include "program/output_name.h"
-#include "program/usage.h"
-#include "writers/boot_logo_reader.h"
-#include "writers/makelogo_reader.h"
+#include "cli/converter_options.h"
+#include "cli/out_of_memory.h"
+#include "cli/output_name.h"
+#include "cli/usage.h"
+#include "formats/boot_logo_reader.h"
+#include "formats/makelogo_reader.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "logo/logo_planes.h"
-#include "program/exit_status.h"
-#include "program/output_name.h"
+#include "cli/exit_status.h"
+#include "cli/output_name.h"
 
 // No boot logo or dump comes near this; a larger file is refused unread.
 constexpr std::size_t kMaxInputBytes = std::size_t{1} << 20;

@@ -15,10 +15,10 @@
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
-#include "writers/boot_logo_reader.h"
-#include "writers/boot_logo_writer.h"
-#include "writers/makelogo_dump.h"
-#include "writers/makelogo_reader.h"
+#include "formats/boot_logo_reader.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/makelogo_dump.h"
+#include "formats/makelogo_reader.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "prepare/decode/decoder_test_util.h"
+#include "testing/decoder_test_util.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"

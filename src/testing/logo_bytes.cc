@@ -1,7 +1,7 @@
 #include "testing/logo_bytes.h"
 
 #include "byte_order.h"
-#include "writers/boot_logo_format.h"
+#include "formats/boot_logo_format.h"
 
 Bytes join(std::initializer_list<Bytes> parts) {
   Bytes out;

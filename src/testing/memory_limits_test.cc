@@ -23,10 +23,10 @@
 #include "prepare/picture_source.h"
 #include "testing/bmp_fixture.h"
 #include "testing/temp_dir.h"
-#include "writers/boot_logo_reader.h"
-#include "writers/boot_logo_writer.h"
-#include "writers/makelogo_reader.h"
-#include "writers/makelogo_writer.h"
+#include "formats/boot_logo_reader.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/makelogo_reader.h"
+#include "formats/makelogo_writer.h"
 
 namespace {
 

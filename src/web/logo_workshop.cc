@@ -9,9 +9,9 @@
 #include "prepare/fitted_picture.h"
 #include "prepare/prepare_pipeline.h"
 #include "preview/preview.h"
-#include "status_code.h"
-#include "writers/boot_logo_reader.h"
-#include "writers/makelogo_reader.h"
+#include "convert/status_code.h"
+#include "formats/boot_logo_reader.h"
+#include "formats/makelogo_reader.h"
 
 namespace {
 

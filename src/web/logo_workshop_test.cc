@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "bitmap/reference_palette.h"
-#include "prepare/decode/decoder_test_util.h"
+#include "testing/decoder_test_util.h"
 #include "preview/preview.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
-#include "writers/boot_logo_writer.h"
-#include "writers/makelogo_dump.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/makelogo_dump.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "web/logo_workshop.h"
 #include "web/page_interface.h"
 #include "web/screen_image.h"
-#include "writers/boot_logo_reader.h"
-#include "writers/boot_logo_writer.h"
-#include "writers/makelogo_dump.h"
+#include "formats/boot_logo_reader.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/makelogo_dump.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "prepare/decode/decoder_test_util.h"
+#include "testing/decoder_test_util.h"
 
 namespace {
 

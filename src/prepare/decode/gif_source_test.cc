@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "prepare/decode/decoder_test_util.h"
+#include "testing/decoder_test_util.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform_files.h"
+#include "platform/input_files.h"
 #include "prepare/decode/decoder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "prepare/decode/decoder_test_util.h"
+#include "testing/decoder_test_util.h"
 #include "testing/bmp_fixture.h"
 
 namespace {

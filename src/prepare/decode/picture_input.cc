@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/platform_files.h"
+#include "platform/input_files.h"
 
 namespace {
 constexpr std::size_t kStreamBlock = 64 * 1024;

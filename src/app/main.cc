@@ -1,5 +1,0 @@
-#include "app/driver.h"
-
-int main(int argc, char** argv) {
-  return runTarnwick(argc, argv);
-}

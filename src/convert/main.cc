@@ -1,0 +1,5 @@
+#include "convert/driver.h"
+
+int main(int argc, char** argv) {
+  return runTarnwick(argc, argv);
+}

@@ -1,0 +1,27 @@
+#include "formats/boot_logo_writer.h"
+
+#include <string>
+
+#include "logo/logo_planes.h"
+#include "platform/output_files.h"
+#include "formats/boot_logo_format.h"
+#include "formats/plane_encoder.h"
+
+ByteBuffer encodeBootLogo(const LogoPlanes& planes) {
+  ByteBuffer file(kDirectoryBytes, 0);
+  std::uint32_t offset = kDirectoryBytes;
+  for (std::size_t n = 0; n < planes.planes.size(); ++n) {
+    const auto length = static_cast<std::uint32_t>(encodePlane(planes.planes[n], file));
+    writeU32(file, kDirectoryEntryBytes * n, offset);
+    writeU32(file, kDirectoryEntryBytes * n + 4, length);
+    offset += length;
+  }
+  return file;
+}
+
+int writeBootLogo(const LogoPlanes& planes, const char* baseName) {
+  // Moved in: a braced list would copy the whole file.
+  std::vector<OutputFile> files;
+  files.push_back({std::string(baseName) + ".lgo", encodeBootLogo(planes)});
+  return writeOutputFiles(files) ? 1 : 0;
+}

@@ -1,0 +1,17 @@
+#include "formats/makelogo_writer.h"
+
+#include <string>
+#include <vector>
+
+#include "logo/logo_planes.h"
+#include "platform/output_files.h"
+#include "formats/makelogo_dump.h"
+
+int writeMakelogoDumps(const LogoPlanes& planes, const char* baseName) {
+  std::vector<OutputFile> files;
+  for (std::size_t n = 0; n < planes.planes.size(); ++n) {
+    const std::string name = std::string(baseName) + ".vr" + static_cast<char>('0' + n);
+    files.push_back({name, formatMakelogoDump(planes.planes[n])});
+  }
+  return writeOutputFiles(files) ? 1 : 0;
+}

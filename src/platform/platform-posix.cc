@@ -1,0 +1,323 @@
+// The file steps, the directory lock, standard input and output and the interrupt cleanup on
+// POSIX systems.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+
+#include "platform/commit_state.h"
+#include "platform/directory_lock.h"
+#include "platform/file_handle.h"
+#include "platform/input_files.h"
+#include "platform/platform_files.h"
+#include "platform/platform_internal.h"
+
+namespace platform_internal {
+
+bool rawRemove(const char* name) {
+  return ::unlink(name) == 0;
+}
+
+bool rawRename(const char* from, const char* to) {
+  return ::rename(from, to) == 0;
+}
+
+}  // namespace platform_internal
+
+using namespace platform_internal;
+
+namespace {
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t kInterruptCount = sizeof kInterrupts / sizeof kInterrupts[0];
+struct sigaction gPreviousActions[kInterruptCount];
+struct sigaction gPreviousFileSizeAction;
+sigset_t gMaskBeforeHold;
+
+sigset_t interruptSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kInterrupts) sigaddset(&set, signal);
+  return set;
+}
+
+extern "C" void onInterrupt(int signal) {
+  if (gState != nullptr) {
+    undoCommit(*gState);
+    if (!gState->lockName.empty()) ::unlink(gState->lockName.c_str());
+  }
+  // Ends the process as the signal would have: delivered once this handler returns.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  std::raise(signal);
+}
+
+// Ignores `signal` until the destructor, so that the call it concerns fails with an errno.
+class IgnoredSignal {
+ public:
+  explicit IgnoredSignal(int signal) : signal_(signal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(signal_, &ignore, &previous_);
+  }
+  ~IgnoredSignal() { sigaction(signal_, &previous_, nullptr); }
+  IgnoredSignal(const IgnoredSignal&) = delete;
+  IgnoredSignal& operator=(const IgnoredSignal&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction previous_ {};
+};
+
+}  // namespace
+
+std::FILE* openNewFile(const char* name) {
+  const Fault fault = faultAt(FileStep::kCreate);
+  if (fault == Fault::kFail) return nullptr;
+  std::FILE* file = std::fopen(name, "wbx");
+  if (file != nullptr) raiseIfDue(fault);
+  return file;
+}
+
+std::FILE* openExistingFile(const char* name) {
+  const Fault fault = faultAt(FileStep::kCreate);
+  if (fault == Fault::kFail) return nullptr;
+  std::FILE* file = std::fopen(name, "wb");
+  if (file != nullptr) raiseIfDue(fault);
+  return file;
+}
+
+std::error_code renameReplacing(const char* from, const char* to) {
+  const Fault fault = faultAt(FileStep::kRename);
+  if (fault == Fault::kFail) return lastSystemError();
+  errno = 0;
+  if (!rawRename(from, to)) return lastSystemError();
+  raiseIfDue(fault);
+  return {};
+}
+
+std::error_code linkFile(const char* existing, const char* newName) {
+  const Fault fault = faultAt(FileStep::kLink);
+  if (fault == Fault::kFail) return lastSystemError();
+  errno = 0;
+  if (::link(existing, newName) != 0) return lastSystemError();
+  raiseIfDue(fault);
+  return {};
+}
+
+std::error_code checkReplaceable(const char* name) {
+  errno = 0;
+  const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return lastSystemError();
+  struct stat file {};
+  const bool known = ::fstat(fd, &file) == 0;
+  ::close(fd);
+  // Found now rather than by the rename, which would come after older files were moved aside.
+  struct stat directory {};
+  const std::string path = name;
+  const std::string parent = path.substr(0, path.find_last_of('/') + 1);
+  const uid_t user = ::geteuid();
+  if (known && ::stat(parent.empty() ? "." : parent.c_str(), &directory) == 0 &&
+      (directory.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user &&
+      directory.st_uid != user) {
+    return std::make_error_code(std::errc::operation_not_permitted);
+  }
+  return {};
+}
+
+void copyPermissions(const char* from, const char* to) {
+  struct stat old {};
+  if (::stat(from, &old) != 0) return;
+  // Only root, or an owner changing the group to one of their own, may do this; otherwise the
+  // file is ours, as with any new file.
+  if (::chown(to, old.st_uid, old.st_gid) != 0) {
+  }
+  ::chmod(to, old.st_mode & 0777);
+}
+
+void copyPermissions(const char* from, std::FILE* to) {
+  struct stat old {};
+  if (::stat(from, &old) != 0) return;
+  const int fd = ::fileno(to);
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+  }
+  ::fchmod(fd, old.st_mode & 0777);
+}
+
+std::FILE* openUnnamedFile(const std::string& directory, bool& unsupported) {
+  unsupported = false;
+#ifdef O_TMPFILE
+  const Fault fault = faultAt(FileStep::kCreate);
+  if (fault == Fault::kFail) return nullptr;
+  errno = 0;
+  const int fd =
+      ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // Older kernels take the flag for O_DIRECTORY alone; some file systems refuse it.
+    unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  raiseIfDue(fault);
+  return file;
+#else
+  (void)directory;
+  unsupported = true;
+  errno = ENOTSUP;
+  return nullptr;
+#endif
+}
+
+std::error_code nameUnnamedFile(std::FILE* file, const char* name) {
+#ifdef O_TMPFILE
+  const Fault fault = faultAt(FileStep::kLink);
+  if (fault == Fault::kFail) return lastSystemError();
+  errno = 0;
+  if (std::fflush(file) != 0) return lastSystemError();
+  const int fd = ::fileno(file);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  errno = 0;
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0) {
+    // Without /proc, the file itself can be named, by a process that may read any file.
+    if (errno != ENOENT) return lastSystemError();
+    errno = 0;
+    if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) != 0) return lastSystemError();
+  }
+  raiseIfDue(fault);
+  return {};
+#else
+  (void)file;
+  (void)name;
+  return std::make_error_code(std::errc::operation_not_supported);
+#endif
+}
+
+bool linkFollowable(const char* link) {
+  struct stat found {};
+  if (::lstat(link, &found) != 0 || !S_ISLNK(found.st_mode)) return true;
+  const uid_t user = ::geteuid();
+  if (found.st_uid == user) return true;
+  const std::string path = link;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  struct stat directory {};
+  if (::stat(parent.c_str(), &directory) != 0) return false;
+  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared || directory.st_uid == found.st_uid;
+}
+
+bool isRegularFile(std::FILE* file) {
+  struct stat status {};
+  return ::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::FILE* binaryStandardInput() {
+  return stdin;
+}
+
+std::error_code writeStandardOutput(const std::vector<std::uint8_t>& bytes) {
+  if (faultAt(FileStep::kWrite) == Fault::kFail) return lastSystemError();
+  const IgnoredSignal closedPipe(SIGPIPE);
+  const IgnoredSignal fileSizeLimit(SIGXFSZ);
+  errno = 0;
+  const bool written =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  if (!written || std::fflush(stdout) != 0) return lastSystemError();
+  return {};
+}
+
+bool sameFile(const char* a, const char* b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+std::error_code DirectoryLock::acquire(const std::string& name) {
+  release();
+  for (;;) {
+    errno = 0;
+    // The lock is a plain file of its own: a link by that name is someone else's doing.
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Another user's lock file may not be ours to write; reading is enough to lock it locally.
+    if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return lastSystemError();
+    int locked;
+    do {
+      errno = 0;
+      locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      const std::error_code error = lastSystemError();
+      ::close(fd);
+      return error;
+    }
+    // The holder before us removes the file as it lets go; a lock on a removed file is no lock.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && ::stat(name.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      name_ = name;
+      handle_ = fd;
+      return {};
+    }
+    ::close(fd);
+  }
+}
+
+void DirectoryLock::release() {
+  if (handle_ == -1) return;
+  // Removed while still held, so that whoever opens the name next gets a fresh file to lock.
+  ::unlink(name_.c_str());
+  ::close(static_cast<int>(handle_));
+  handle_ = -1;
+  name_.clear();
+}
+
+InterruptCleanup::InterruptCleanup(const CommitState& state) {
+  gState = &state;
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  action.sa_mask = interruptSet();
+  for (std::size_t k = 0; k < kInterruptCount; ++k) {
+    sigaction(kInterrupts[k], nullptr, &gPreviousActions[k]);
+    // A signal the caller chose to ignore (as under nohup) stays ignored.
+    if (gPreviousActions[k].sa_handler != SIG_IGN) sigaction(kInterrupts[k], &action, nullptr);
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &gPreviousFileSizeAction);
+}
+
+InterruptCleanup::~InterruptCleanup() {
+  sigaction(SIGXFSZ, &gPreviousFileSizeAction, nullptr);
+  for (std::size_t k = 0; k < kInterruptCount; ++k) {
+    sigaction(kInterrupts[k], &gPreviousActions[k], nullptr);
+  }
+  gState = nullptr;
+}
+
+InterruptHold::InterruptHold() {
+  if (gHoldDepth++ == 0) {
+    const sigset_t set = interruptSet();
+    sigprocmask(SIG_BLOCK, &set, &gMaskBeforeHold);
+  }
+}
+
+InterruptHold::~InterruptHold() {
+  if (--gHoldDepth == 0) sigprocmask(SIG_SETMASK, &gMaskBeforeHold, nullptr);
+}
