@@ -2,7 +2,8 @@
 # Proves the README's Quick start and Packages commands on a bare system without touching this
 # machine: makes a minimal Debian 12 root with debootstrap (git and ca-certificates added, nothing
 # else), clones the repository's committed HEAD inside it and runs both Quick start commands and
-# then the Debian package's commands there as root with chroot, exactly as the README writes
+# then the release's commands (scripts/make-packages, the page included) and the Debian package's
+# installation there as root with chroot, exactly as the README writes
 # them, timing each step. Needs root and a Debian mirror; takes a quarter of an hour or so and
 # about 1 GB in /var/tmp, removed afterwards.
 #   .ci/bare-machine.sh [MIRROR]    (default: the Debian mirror this machine's apt uses)
@@ -61,7 +62,8 @@ test_command=$(quick_start test)
 # The Debian package's commands: the Packages section's block up to the one that installs it.
 package_command=$(sed -n '/^## Packages/,/^## /s/^    //p' README.md | sed '/\.deb$/q' |
   awk '{ printf "%s%s", (NR > 1 ? " && " : ""), $0 }')
-[[ "$package_command" == "scripts/install-deps "*".deb" ]] || { echo "README has no package commands" >&2; exit 1; }
+[[ "$package_command" == "scripts/make-packages"*"scripts/install-deps "*".deb" ]] ||
+  { echo "README has no package commands" >&2; exit 1; }
 
 root=$(mktemp -d /var/tmp/tarnwick-bare.XXXXXX)
 # mktemp makes it private, but it becomes "/" for every user of the system inside.
@@ -135,7 +137,8 @@ echo "$test_command"
 step "Quick start: test" in_root "cd /root/tarnwick && $test_command"
 echo "$package_command"
 step "Packages: Debian" in_root "cd /root/tarnwick && $package_command"
-in_root "tarnwick-preview --version && man -w tarnwick tarnwick-preview tarnwick-prepare" ||
+in_root "tarnwick-preview --version && man -w tarnwick tarnwick-preview tarnwick-prepare &&
+  test -s /usr/share/tarnwick/tarnwick.html" ||
   { echo "bare-machine: the installed package does not work" >&2; exit 1; }
 
 echo "== passed; root grew to $(du -sh --one-file-system "$root" | cut -f1), $(chroot "$root" dpkg-query -W | wc -l) packages"

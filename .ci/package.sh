@@ -2,34 +2,21 @@
 # The packages: builds the Debian package and the Windows zip with CPack and checks what they
 # hold, installs the Debian package with apt-get, runs the installed programs from the path on
 # the sample, checks that man finds their pages, and removes the package again. The zip's
-# converter runs under wine on the sample too. Both carry the web page as one file: it is built
-# with web/build.sh first, unless TARNWICK_WEB_PAGE names one already built. Runs as root on a
-# machine with no display.
+# converter runs under wine on the sample too. scripts/make-packages makes both, with the web page
+# as one file inside (built first, unless TARNWICK_WEB_PAGE names one already built). Runs as root
+# on a machine with no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
-linux_build=build/package
-windows_build=${TARNWICK_WINDOWS_BUILD:-build-mingw}
+out=build/packages
 scripts/install-deps build package windows web
 
-if [ -z "${TARNWICK_WEB_PAGE:-}" ]; then
-  echo "== the web page as one file"
-  JOBS=$jobs bash web/build.sh >&2
-  TARNWICK_WEB_PAGE=$root/build/web/tarnwick.html
-fi
-web_page=$(realpath "$TARNWICK_WEB_PAGE")
-
-# make_package BUILD_DIR PATTERN CMAKE_ARGUMENTS...: configures, builds and packs; prints the package.
-make_package() {
-  local build=$1 pattern=$2
-  cmake -S . -B "$build" -DBUILD_TESTING=OFF -DTARNWICK_WERROR=ON \
-    -DTARNWICK_WEB_PAGE="$web_page" "${@:3}" >&2
-  cmake --build "$build" -j"$jobs" >&2
-  rm -f "$build"/packages/$pattern
-  (cd "$build" && cpack >&2)
-  ls "$build"/packages/$pattern
-}
+# The release as the README makes it, with the Windows zip.
+echo "== scripts/make-packages"
+TARNWICK_CMAKE_ARGS=-DTARNWICK_WERROR=ON scripts/make-packages --windows "$out" >&2
+deb=$(realpath "$out"/tarnwick_*.deb)
+zip=$(realpath "$out"/tarnwick-*-win64.zip)
+web_page=$(realpath "${TARNWICK_WEB_PAGE:-build/web/tarnwick.html}")
 
 # expect_listed LISTING NAME...: every name is a path in the listing, or ends one after a slash.
 expect_listed() {
@@ -43,7 +30,6 @@ expect_listed() {
 }
 
 echo "== Debian package"
-deb=$(make_package "$linux_build" 'tarnwick_*.deb')
 version=$(dpkg-deb --field "$deb" Version)
 dpkg-deb --info "$deb"
 listing=$(dpkg-deb --contents "$deb")
@@ -55,11 +41,6 @@ expect_listed "$listing" ./usr/bin/tarnwick ./usr/bin/tarnwick-preview ./usr/bin
   ./usr/share/doc/tarnwick/copyright ./usr/share/tarnwick/tarnwick.html
 
 echo "== Windows zip"
-mkdir -p "$windows_build"
-libs=$(cd "$windows_build" && pwd)/decoder-libs
-JOBS=$jobs scripts/build-decoder-libs windows "$libs" >&2
-zip=$(make_package "$windows_build" 'tarnwick-*-win64.zip' --no-warn-unused-cli \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTARNWICK_DECODER_PREFIX="$libs/prefix")
 listing=$(python3 -m zipfile -l "$zip")
 echo "$listing"
 expect_listed "$listing" bin/tarnwick.exe bin/tarnwick-preview.exe bin/tarnwick-prepare.exe README.md \
@@ -107,7 +88,7 @@ hash -r
 
 echo "== the zip's converter under wine"
 mkdir windows
-python3 -m zipfile -e "$root/$zip" windows
+python3 -m zipfile -e "$zip" windows
 cp sample.bmp windows/
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -116,4 +97,4 @@ wineboot -i >/dev/null 2>&1  # a new prefix talks a lot on its first start
 cmp sample.lgo windows/sample.lgo
 cmp windows/tarnwick-*-win64/tarnwick.html "$web_page"
 
-echo "== packages passed: $(stat -c '%n %s bytes' "$root/$deb" "$root/$zip" | paste -sd ' ')"
+echo "== packages passed: $(stat -c '%n %s bytes' "$deb" "$zip" | paste -sd ' ')"
