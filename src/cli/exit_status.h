@@ -10,4 +10,18 @@ constexpr int kWriteFailed = 3;
 constexpr int kDefective = 4;  // an input is damaged, truncated, unsupported or too large
 constexpr int kOutOfMemory = 5;
 
+// What each means, as the usage texts list them; %s is what the program writes.
+struct Meaning {
+  int status;
+  const char* text;
+};
+constexpr Meaning kMeanings[] = {
+    {kOk, "%s written"},
+    {kUsageError, "usage error"},
+    {kUnreadable, "input cannot be opened or read"},
+    {kWriteFailed, "%s cannot be written"},
+    {kDefective, "input damaged, truncated, unsupported or too large"},
+    {kOutOfMemory, "out of memory"},
+};
+
 }  // namespace exit_status

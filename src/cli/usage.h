@@ -1,4 +1,5 @@
-// What the companion programs print for a command line they cannot use, and for --version.
+// What the companion programs print for a command line they cannot use, for --version, and in
+// their usage texts about how they end.
 #pragma once
 
 #include <string>
@@ -9,3 +10,7 @@ int usageError(const char* program, const std::string& why);
 
 // "<program> <version>" on standard output.
 void printVersion(const char* program);
+
+// "Exit statuses: 0 picture written, 1 usage error, ..." from exit_status.h, in lines of at most
+// 79 characters; `output` names what the program writes.
+std::string exitStatusesText(const char* output);

@@ -26,6 +26,6 @@ std::vector<std::uint8_t> formatMakelogoDump(const Plane& plane) {
     *next++ = '\n';
     out.insert(out.end(), line.begin(), next);
   }
-  out.push_back(kEndOfFile);
+  out.push_back(kDumpEndMark);
   return out;
 }

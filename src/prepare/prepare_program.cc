@@ -5,63 +5,52 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/converter_options.h"
+#include "cli/messages.h"
+#include "cli/out_of_memory.h"
+#include "cli/output_name.h"
+#include "cli/usage.h"
 #include "platform/output_files.h"
 #include "platform/platform_files.h"
 #include "prepare/decode/open_picture.h"
 #include "prepare/prepare_output.h"
 #include "prepare/prepare_pipeline.h"
 #include "prepare/read_ahead.h"
-#include "cli/converter_options.h"
-#include "cli/out_of_memory.h"
-#include "cli/output_name.h"
-#include "cli/usage.h"
 #include "screen_size.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: tarnwick-prepare INPUT [OUTPUT] [options]\n"
-    "\n"
-    "  tarnwick-prepare holiday.jpg holiday.lgo\n"
-    "\n"
-    "turns a PNG, JPEG, GIF or BMP picture into a boot logo in one step. The picture\n"
-    "is fitted to the screen (640x400, or 640x480 with --full), keeping its shape,\n"
-    "and its colours are reduced to the 16 boot-screen colours. OUTPUT's extension\n"
-    "says what to write: .lgo, or no extension at all (OS2LOGO), the boot logo;\n"
-    ".vr0 to .vr3 the four MAKELOGO dumps NAME.vr0 to NAME.vr3; .bmp the 16-colour\n"
-    "picture, which tarnwick converts exactly (the command is printed). The logo and\n"
-    "dumps are what tarnwick makes of that picture with the matching options. OUTPUT\n"
-    "defaults to the input's name without directory and extension, followed by\n"
-    "-prepared.bmp, in the current directory. An INPUT of - reads standard input\n"
-    "(stdin-prepared.bmp), an OUTPUT of - writes the picture to standard output.\n"
-    "\n"
-    "Options:\n"
-    "  --background N  colour 0 to 15 behind the picture and its transparent parts\n"
-    "                  (tarnwick's /B), default 0\n"
-    "  --full          fit into 640x480 instead of 640x400 (tarnwick's /F; Warp 4 and\n"
-    "                  later; not with the dumps)\n"
-    "  --horizontal P  place a narrower picture L(eft), C(entre) or R(ight) (/H)\n"
-    "  --vertical P    place a shorter picture T(op), C(entre) or B(ottom) (/V)\n"
-    "  --enlarge       let a smaller picture grow to fill the screen\n"
-    "  --dither M      ";
-// The methods' names and help come from their table.
-constexpr const char* kUsageAfterDither =
-    "\n"
-    "  --version       show the version\n"
-    "  -h, --help      show this text\n"
-    "\n"
-    "Exit statuses: 0 output written, 1 usage error, 2 input cannot be opened or\n"
-    "read, 3 output cannot be written, 4 input damaged, truncated, unsupported or\n"
-    "too large, 5 out of memory.\n";
-
+// The picture formats, the options and the exit statuses come from their tables.
 std::string usageText() {
-  return kUsage + ditherMethodChoices() + kUsageAfterDither;
+  return std::string(
+             "Usage: tarnwick-prepare INPUT [OUTPUT] [options]\n"
+             "\n"
+             "  tarnwick-prepare holiday.jpg holiday.lgo\n"
+             "\n"
+             "turns a ") +
+         readablePictureFormats() +
+         " picture into a boot logo in one step. The picture\n"
+         "is fitted to the screen (640x400, or 640x480 with --full), keeping its shape,\n"
+         "and its colours are reduced to the 16 boot-screen colours. OUTPUT's extension\n"
+         "says what to write: .lgo, or no extension at all (OS2LOGO), the boot logo;\n"
+         ".vr0 to .vr3 the four MAKELOGO dumps NAME.vr0 to NAME.vr3; .bmp the 16-colour\n"
+         "picture, which tarnwick converts exactly (the command is printed). The logo and\n"
+         "dumps are what tarnwick makes of that picture with the matching options. OUTPUT\n"
+         "defaults to the input's name without directory and extension, followed by\n"
+         "-prepared.bmp, in the current directory. An INPUT of - reads standard input\n"
+         "(stdin-prepared.bmp), an OUTPUT of - writes the picture to standard output.\n"
+         "\n"
+         "Options:\n" +
+         prepareOptionsUsage() +
+         "  --version       show the version\n"
+         "  -h, --help      show this text\n"
+         "\n" +
+         exitStatusesText("output");
 }
 
 struct Arguments {
   std::vector<std::string> names;
   PrepareOptions options;
-  LogoPlacement placement;
   bool help = false;
   bool version = false;
 };
@@ -72,74 +61,48 @@ int usageError(const std::string& why) {
   return ::usageError(kProgram, why);
 }
 
-bool parseBackground(const std::string& text, std::uint8_t& background) {
-  if (text.empty() || text.size() > 2) return false;
-  unsigned value = 0;
-  for (const char c : text) {
-    if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (value > 15) return false;
-  background = static_cast<std::uint8_t>(value);
-  return true;
-}
-
 // Fills `args`; returns exit_status::kOk or prints the error and returns exit_status::kUsageError.
 int parseArguments(int argc, const char* const* argv, Arguments& args) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (!optionsEnded && argument == "-h") {
+      args.help = true;
+      continue;
+    }
+    if (!optionsEnded && refuseConverterOption(CompanionProgram::kPrepare, argument)) {
+      return exit_status::kUsageError;
+    }
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      if (!optionsEnded && refuseConverterOption(CompanionProgram::kPrepare, argument)) {
-        return exit_status::kUsageError;
-      }
       args.names.push_back(argument);
       continue;
     }
     // A value either follows the option as the next argument or after '='.
-    std::string option = argument;
+    std::string name = argument;
     std::string value;
     bool hasValue = false;
     if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
-      option = argument.substr(0, equals);
+      name = argument.substr(0, equals);
       value = argument.substr(equals + 1);
       hasValue = true;
     }
-    const bool takesValue = option == "--background" || option == "--dither" ||
-                            option == "--horizontal" || option == "--vertical";
-    if (hasValue && !takesValue) return usageError("option " + option + " takes no value");
+    const PrepareOption* option = findPrepareOption(name);
+    const bool takesValue = option != nullptr && option->valueName != nullptr;
+    if (hasValue && !takesValue) return usageError("option " + name + " takes no value");
     if (takesValue && !hasValue) {
-      if (i + 1 >= argc) return usageError("option " + option + " needs a value");
+      if (i + 1 >= argc) return usageError("option " + name + " needs a value");
       value = argv[++i];
     }
-    if (option == "--") {
+    if (name == "--") {
       optionsEnded = true;
-    } else if (option == "-h" || option == "--help") {
+    } else if (name == "--help") {
       args.help = true;
-    } else if (option == "--version") {
+    } else if (name == "--version") {
       args.version = true;
-    } else if (option == "--full") {
-      args.options.fullScreen = true;
-    } else if (option == "--enlarge") {
-      args.options.enlarge = true;
-    } else if (option == "--background") {
-      if (!parseBackground(value, args.options.background)) {
-        return usageError("--background wants a colour 0 to 15, not \"" + value + "\"");
-      }
-    } else if (option == "--horizontal") {
-      if (!parsePlacement(value, "LCR", args.placement.horizontal)) {
-        return usageError("--horizontal wants L, C or R, not \"" + value + "\"");
-      }
-    } else if (option == "--vertical") {
-      if (!parsePlacement(value, "TCB", args.placement.vertical)) {
-        return usageError("--vertical wants T, C or B, not \"" + value + "\"");
-      }
-    } else if (option == "--dither") {
-      if (!parseDitherMethod(value, args.options.dither)) {
-        return usageError("--dither wants " + ditherMethodNames() + ", not \"" + value + "\"");
-      }
-    } else {
-      return usageError("unknown option " + option);
+    } else if (option == nullptr) {
+      return usageError("unknown option " + name);
+    } else if (std::string why; !takeOption(*option, value, args.options, why)) {
+      return usageError(why);
     }
   }
   return exit_status::kOk;
@@ -160,16 +123,34 @@ std::string defaultOutput(const std::string& input) {
 
 int failed(const std::string& name, const std::string& why, PictureFailure failure) {
   if (failure == PictureFailure::kUnreadable) {
-    std::fprintf(stderr, "Error: %s: %s\n", name.c_str(), why.c_str());
+    std::fprintf(stderr, "%s\n", unreadableInputLine(name, why).c_str());
     return exit_status::kUnreadable;
   }
-  std::fprintf(stderr, "Error in %s: %s\n", name.c_str(), why.c_str());
+  std::fprintf(stderr, "%s\n", defectiveInputLine(name, why).c_str());
   return exit_status::kDefective;
+}
+
+// A name as one word of a shell command line.
+std::string commandWord(const std::string& name) {
+  bool plain = !name.empty();
+  for (const char c : name) {
+    const bool safe = std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+                      std::string("._-+,:=@%/\\").find(c) != std::string::npos;
+    plain = plain && safe;
+  }
+  if (plain) return name;
+#ifdef _WIN32
+  return "\"" + name + "\"";
+#else
+  std::string quoted = "'";
+  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+#endif
 }
 
 // What the run writes: the kind of output and every name it takes.
 struct Output {
-  PreparedOutput kind = PreparedOutput::kBitmap;
+  FileKind kind = FileKind::kBitmap;
   std::vector<std::string> names;
 };
 
@@ -178,18 +159,20 @@ void reportWritten(const Output& output, PictureSize size, const Arguments& args
       std::to_string(size.width) + "x" + std::to_string(size.height) + " picture";
   const std::string lines = std::to_string(screen::logoLines(args.options.fullScreen)) + " lines";
   switch (output.kind) {
-    case PreparedOutput::kBitmap:
+    case FileKind::kBitmap:
       std::printf("Wrote %s (%ux%u).\n", output.names[0].c_str(), static_cast<unsigned>(size.width),
                   static_cast<unsigned>(size.height));
-      std::printf("Make the boot logo of it with: %s\n",
-                  tarnwickCommand(output.names[0], args.options, args.placement).c_str());
+      std::printf(
+          "Make the boot logo of it with: %s\n",
+          converterCommand(commandWord(output.names[0]), args.options, Spelling::kChanged).c_str());
       break;
-    case PreparedOutput::kBootLogo:
+    case FileKind::kBootLogo:
+    case FileKind::kNoExtension:
       std::printf("Wrote the boot logo %s (%s on %s).\n", output.names[0].c_str(), picture.c_str(),
                   lines.c_str());
       break;
-    case PreparedOutput::kDumps:
-    case PreparedOutput::kUnknown:  // refused before the run
+    case FileKind::kDump:
+    case FileKind::kOther:  // refused before the run
       std::printf("Wrote the MAKELOGO dumps %s to %s (%s on %s).\n", output.names[0].c_str(),
                   output.names.back().c_str(), picture.c_str(), lines.c_str());
       break;
@@ -219,10 +202,9 @@ int prepare(const std::string& input, const Output& output, const Arguments& arg
     return writeToStandardOutput(bitmap) ? exit_status::kOk : exit_status::kWriteFailed;
   }
   std::vector<OutputFile> files;
-  if (!buildPreparedOutput(output.kind, output.names[0], std::move(bitmap), args.options,
-                           args.placement, files, error)) {
-    std::fprintf(stderr, "Error: tarnwick cannot convert the prepared picture: %s\n",
-                 error.c_str());
+  if (!buildPreparedOutput(output.kind, output.names[0], std::move(bitmap), args.options, files,
+                           error)) {
+    std::fprintf(stderr, "%s\n", unconvertiblePictureLine(error).c_str());
     return exit_status::kDefective;
   }
   if (!writeOutputFiles(files)) return exit_status::kWriteFailed;
@@ -238,13 +220,20 @@ int chooseOutput(const std::string& input, const std::string& name, const Argume
     output.names = {name};
     return exit_status::kOk;
   }
-  output.kind = preparedOutputKind(name);
-  if (output.kind == PreparedOutput::kUnknown) {
+  if (isBareRootName(name)) {
+    return usageError("the output " + name +
+                      " would be a file directly in / without an extension, which tarnwick reads "
+                      "as an option; give a longer path, such as /." +
+                      name + ", if it is meant");
+  }
+  if (!preparedOutputKind(name, output.kind)) {
     return usageError("the output " + name +
                       " should end in .lgo (or have no extension) for the boot logo, in .vr0 to "
                       ".vr3 for the MAKELOGO dumps or in .bmp for the picture");
   }
-  if (output.kind == PreparedOutput::kDumps && args.options.fullScreen) {
+  LogoSettings settings = args.options;
+  settings.dumps = output.kind == FileKind::kDump;
+  if (settingsConflict(settings)) {
     return usageError(
         "--full cannot be used with the .vr0 to .vr3 dumps (as tarnwick's /F cannot with /M)");
   }

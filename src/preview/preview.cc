@@ -9,15 +9,17 @@
 #include <system_error>
 
 #include "bitmap/palette_bitmap.h"
-#include "platform/file_handle.h"
-#include "platform/output_files.h"
-#include "platform/platform_files.h"
 #include "cli/converter_options.h"
+#include "cli/messages.h"
 #include "cli/out_of_memory.h"
 #include "cli/output_name.h"
 #include "cli/usage.h"
 #include "formats/boot_logo_reader.h"
+#include "formats/file_kind.h"
 #include "formats/makelogo_reader.h"
+#include "platform/file_handle.h"
+#include "platform/output_files.h"
+#include "platform/platform_files.h"
 
 namespace {
 
@@ -38,32 +40,20 @@ constexpr std::array<std::uint32_t, 256> kNibbleSpread = makeNibbleSpread();
 
 constexpr const char* kStandardOutputName = "-";
 
-constexpr const char* kUsage =
-    "Usage: tarnwick-preview INPUT [OUTPUT]\n"
-    "\n"
-    "Writes the screen that a boot logo shows as a 640x480 16-colour BMP picture.\n"
-    "INPUT is a .lgo boot logo file, or one of the MAKELOGO dumps .vr0 to .vr3, in\n"
-    "which case all four dumps with the same base name are read. A boot logo is also\n"
-    "recognised by its content, under any other name, such as OS2LOGO copied from\n"
-    "the boot drive. OUTPUT defaults to the input's name without directory and\n"
-    "extension, followed by -preview.bmp, in the current directory; - writes it to\n"
-    "standard output. An output that is the same file as an input is refused.\n"
-    "\n"
-    "Exit statuses: 0 picture written, 1 usage error, 2 input cannot be opened or\n"
-    "read, 3 picture cannot be written, 4 defective input, 5 out of memory.\n"
-    "\n"
-    "--version shows the program's version.\n";
-
-char lower(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-// The extension in lower case: the last four characters when they start with a dot.
-std::string lowerExtension(const std::string& name) {
-  if (name.size() < 4 || name[name.size() - 4] != '.') return "";
-  std::string extension = name.substr(name.size() - 4);
-  for (char& c : extension) c = lower(c);
-  return extension;
+std::string usageText() {
+  return "Usage: tarnwick-preview INPUT [OUTPUT]\n"
+         "\n"
+         "Writes the screen that a boot logo shows as a 640x480 16-colour BMP picture.\n"
+         "INPUT is a .lgo boot logo file, or one of the MAKELOGO dumps .vr0 to .vr3, in\n"
+         "which case all four dumps with the same base name are read. A boot logo is also\n"
+         "recognised by its content, under any other name, such as OS2LOGO copied from\n"
+         "the boot drive. OUTPUT defaults to the input's name without directory and\n"
+         "extension, followed by -preview.bmp, in the current directory; - writes it to\n"
+         "standard output. An output that is the same file as an input is refused.\n"
+         "\n" +
+         exitStatusesText("picture") +
+         "\n"
+         "--version shows the program's version.\n";
 }
 
 std::string systemReason() {
@@ -96,22 +86,20 @@ int readUpToLimit(const std::string& name, std::vector<std::uint8_t>& bytes) {
   return exit_status::kOk;
 }
 
-// As readUpToLimit, and a file beyond the limit is a defect.
-int readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
-  if (const int status = readUpToLimit(name, bytes); status != exit_status::kOk) return status;
-  if (bytes.size() > kMaxInputBytes) {
-    std::fprintf(stderr,
-                 "Error in %s: byte offset %s: the file is larger than any boot logo or plane "
-                 "dump\n",
-                 name.c_str(), std::to_string(kMaxInputBytes).c_str());
-    return exit_status::kDefective;
-  }
+int reportDefect(const std::string& name, const InputDefect& defect) {
+  std::fprintf(stderr, "%s\n", defectiveInputLine(name, describeDefect(defect)).c_str());
+  return exit_status::kDefective;
+}
+
+// A file read by readUpToLimit that goes beyond the limit is a defect.
+int refuseOversized(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() > kMaxInputBytes) return reportDefect(name, oversizedInput());
   return exit_status::kOk;
 }
 
-int reportDefect(const std::string& name, const InputDefect& defect) {
-  std::fprintf(stderr, "Error in %s: %s\n", name.c_str(), describeDefect(defect).c_str());
-  return exit_status::kDefective;
+int readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
+  if (const int status = readUpToLimit(name, bytes); status != exit_status::kOk) return status;
+  return refuseOversized(name, bytes);
 }
 
 int decodeBootLogo(const std::string& name, const std::vector<std::uint8_t>& bytes,
@@ -147,14 +135,15 @@ int usageError(const std::string& why) {
   return ::usageError(kProgram, why);
 }
 
-// A name that does not tell, such as OS2LOGO from the boot drive: a boot logo if its directory
-// says so, anything else a usage error as before.
+// A name that does not tell, such as OS2LOGO from the boot drive: a boot logo, whole or damaged,
+// if its directory has a logo's shape, anything else a usage error as before.
 int loadByContent(const std::string& name, LogoPlanes& planes) {
   std::vector<std::uint8_t> bytes;
   if (const int status = readUpToLimit(name, bytes); status != exit_status::kOk) return status;
-  if (bytes.size() > kMaxInputBytes || !looksLikeBootLogo(bytes.data(), bytes.size())) {
+  if (!looksLikeBootLogo(bytes.data(), bytes.size())) {
     return usageError(name + " is neither a .lgo file nor a .vr0 to .vr3 dump");
   }
+  if (const int status = refuseOversized(name, bytes); status != exit_status::kOk) return status;
   return decodeBootLogo(name, bytes, planes);
 }
 
@@ -183,43 +172,33 @@ std::vector<std::uint8_t> renderPreview(const LogoPlanes& planes) {
   return out;
 }
 
-PreviewInput previewInputKind(const std::string& name) {
-  const std::string extension = lowerExtension(name);
-  if (extension == ".lgo") return PreviewInput::kBootLogo;
-  if (extension.size() == 4 && extension.compare(0, 3, ".vr") == 0 && extension[3] >= '0' &&
-      extension[3] <= '3') {
-    return PreviewInput::kDumps;
-  }
-  return PreviewInput::kUnknown;
+InputDefect oversizedInput() {
+  return InputDefect::atOffset(InputDefect::kNoPlane, kMaxInputBytes,
+                               "the file is larger than any boot logo or plane dump");
 }
 
 int loadPreviewInput(const std::string& input, LogoPlanes& planes) {
-  switch (previewInputKind(input)) {
-    case PreviewInput::kBootLogo:
+  switch (fileKind(input)) {
+    case FileKind::kBootLogo:
       return loadBootLogo(input, planes);
-    case PreviewInput::kDumps:
+    case FileKind::kDump:
       return loadDumps(input, planes);
-    case PreviewInput::kUnknown:
+    case FileKind::kNoExtension:
+    case FileKind::kBitmap:
+    case FileKind::kOther:
       break;
   }
   return loadByContent(input, planes);
 }
 
 std::vector<std::string> previewInputNames(const std::string& input) {
-  switch (previewInputKind(input)) {
-    case PreviewInput::kBootLogo:
-    case PreviewInput::kUnknown:
-      break;
-    case PreviewInput::kDumps: {
-      const std::array<std::string, 4> names = dumpSetNames(input);
-      return {names.begin(), names.end()};
-    }
-  }
-  return {input};
+  if (fileKind(input) != FileKind::kDump) return {input};
+  const std::array<std::string, 4> names = dumpSetNames(input);
+  return {names.begin(), names.end()};
 }
 
-const char* previewUsageText() {
-  return kUsage;
+std::string previewUsageText() {
+  return usageText();
 }
 
 namespace {
@@ -233,7 +212,7 @@ int runPreviewSteps(int argc, const char* const* argv) {
     version = version || argument == "--version";
   }
   if (help) {
-    std::printf("%s", kUsage);
+    std::printf("%s", usageText().c_str());
     return exit_status::kOk;
   }
   if (version) {
@@ -242,12 +221,18 @@ int runPreviewSteps(int argc, const char* const* argv) {
   }
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument.size() > 1 && argument[0] == '-') return usageError("unknown option " + argument);
     if (refuseConverterOption(CompanionProgram::kPreview, argument)) {
       return exit_status::kUsageError;
     }
+    if (argument.size() > 1 && argument[0] == '-') return usageError("unknown option " + argument);
   }
   if (argc > 3) return usageError("too many arguments");
+  if (argc == 3 && isBareRootName(argv[2])) {
+    return usageError(std::string("the output ") + argv[2] +
+                      " would be a file directly in / without an extension, which tarnwick reads "
+                      "as an option; give a longer path, such as /." +
+                      argv[2] + ", if it is meant");
+  }
 
   const std::string input = argv[1];
   const std::string output =

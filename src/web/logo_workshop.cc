@@ -3,41 +3,34 @@
 #include <memory>
 #include <utility>
 
-#include "bitmap/bitmap_image.h"
-#include "bitmap/byte_stream.h"
+#include "cli/messages.h"
+#include "formats/boot_logo_reader.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/file_kind.h"
+#include "formats/logo_files.h"
+#include "formats/makelogo_dump.h"
+#include "formats/makelogo_reader.h"
 #include "prepare/decode/open_picture.h"
 #include "prepare/fitted_picture.h"
 #include "prepare/prepare_pipeline.h"
 #include "preview/preview.h"
-#include "convert/status_code.h"
-#include "formats/boot_logo_reader.h"
-#include "formats/makelogo_reader.h"
 
 namespace {
 
-// tarnwick's report of a bitmap it cannot load, on one line.
-std::string loadFailureLine(StatusCode code) {
-  if (const char* message = statusMessage(code)) return std::string("Error: ") + message;
-  return "Error reading file rc=" + std::to_string(code);
-}
-
 // tarnwick-prepare's report of a picture it cannot read.
 std::string pictureFailureLine(const std::string& name, const std::string& why) {
-  return "Error in " + name + ": " + why;
+  return defectiveInputLine(name, why);
 }
 
 // tarnwick-preview's report of a defective input.
 std::string defectLine(const std::string& name, const InputDefect& defect) {
-  return "Error in " + name + ": " + describeDefect(defect);
+  return defectiveInputLine(name, describeDefect(defect));
 }
 
 // tarnwick-preview reads no more than this, so neither do we.
 bool refuseOversized(std::size_t size, const std::string& name, std::string& line) {
   if (size <= kMaxInputBytes) return false;
-  InputDefect defect;
-  defect.position = kMaxInputBytes;
-  defect.what = "the file is larger than any boot logo or plane dump";
-  line = defectLine(name, defect);
+  line = defectLine(name, oversizedInput());
   return true;
 }
 
@@ -177,13 +170,28 @@ bool LogoWorkshop::compose(const LogoChoices& choices) {
   }
   prepared_ = bitmap;
   fitted_ = fitted({choices.background, choices.fullScreen, choices.enlarge});
-  ByteStream stream(prepared_->data(), prepared_->size());
-  const BitmapImage image(stream);
-  if (image.status() != status::kOk) {
-    message_ = loadFailureLine(image.status());
+  LogoSettings settings = choices;
+  settings.dumps = false;
+  LogoFiles files;
+  std::string why;
+  if (!makeLogo(prepared_->data(), prepared_->size(), settings, planes_, files, why)) {
+    message_ = unconvertiblePictureLine(why);
     return false;
   }
-  composeLogo(planes_, image, choices.background, choices.hAlign, choices.vAlign,
-              choices.fullScreen ? 1 : 0);
   return true;
+}
+
+std::vector<std::uint8_t> LogoWorkshop::download(const std::string& name) const {
+  switch (fileKind(name)) {
+    case FileKind::kBootLogo:
+      return encodeBootLogo(planes_);
+    case FileKind::kDump:
+      return formatMakelogoDump(planes_.planes[static_cast<std::size_t>(dumpPlane(name))]);
+    case FileKind::kBitmap:
+      return *prepared_;
+    case FileKind::kNoExtension:
+    case FileKind::kOther:
+      break;
+  }
+  return {};
 }

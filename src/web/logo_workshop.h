@@ -14,17 +14,11 @@
 #include "logo/logo_planes.h"
 #include "prepare/colour_reduction.h"
 #include "prepare/picture_source.h"
+#include "prepare/prepare_options.h"
 #include "prepare/rgb_image.h"
 
-// What the page lets a user choose, in the command lines' terms.
-struct LogoChoices {
-  std::uint8_t background = 0;  // colour index, /B and --background
-  std::uint8_t hAlign = 0;      // alignment codes as /H sets them
-  std::uint8_t vAlign = 0;      // and as /V sets them
-  bool fullScreen = false;      // /F and --full
-  bool enlarge = false;         // --enlarge
-  DitherMethod dither = DitherMethod::kBest;
-};
+// What the page lets a user choose: tarnwick-prepare's choices.
+using LogoChoices = PrepareOptions;
 
 class LogoWorkshop {
  public:
@@ -63,6 +57,10 @@ class LogoWorkshop {
   // for an opened logo.
   const RgbImage* fittedPicture() const { return fitted_; }
   const std::string& message() const { return message_; }
+
+  // A download by its name's kind: the ".lgo" or a dump ".vr0" to ".vr3" of the screen, or the
+  // prepared bitmap for ".bmp"; empty for any other name.
+  std::vector<std::uint8_t> download(const std::string& name) const;
 
  private:
   // Choices that change the fitted picture, and with the colour reduction, the prepared bitmap.

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "bitmap/reference_palette.h"
-#include "testing/decoder_test_util.h"
-#include "preview/preview.h"
-#include "testing/bmp_fixture.h"
-#include "testing/run_program.h"
-#include "testing/temp_dir.h"
 #include "formats/boot_logo_writer.h"
 #include "formats/makelogo_dump.h"
+#include "preview/preview.h"
+#include "testing/bmp_fixture.h"
+#include "testing/decoder_test_util.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -62,9 +62,9 @@ struct PlacementCase {
 TEST(LogoWorkshop, PlacesThePictureAsTheChoicesSay) {
   const PlacementCase cases[] = {
       {{}, 300, 190, 400},
-      {{7, kAlignLeft, kAlignTop, false, false, DitherMethod::kNone}, 0, 0, 400},
-      {{12, kAlignRight, kAlignBottom, false, false, DitherMethod::kBest}, 600, 380, 400},
-      {{1, kAlignRight, kAlignBottom, true, false, DitherMethod::kBest}, 600, 460, 480},
+      {{{7, kAlignLeft, kAlignTop, false, false}, false, DitherMethod::kNone}, 0, 0, 400},
+      {{{12, kAlignRight, kAlignBottom, false, false}, false, DitherMethod::kBest}, 600, 380, 400},
+      {{{1, kAlignRight, kAlignBottom, true, false}, false, DitherMethod::kBest}, 600, 460, 480},
   };
   LogoWorkshop workshop;
   fillPicture(workshop, 40, 20);
