@@ -1,7 +1,5 @@
 #include "cli/converter_options.h"
 
-#include <cstdio>
-
 #include "convert/options.h"
 
 namespace {
@@ -46,18 +44,29 @@ std::string companionEquivalent(const std::string& argument) {
   }
 }
 
-bool refuseConverterOption(CompanionProgram program, const std::string& argument) {
-  if (!isConverterOption(argument)) return false;
-  if (program == CompanionProgram::kPrepare) {
-    std::fprintf(stderr, "Error: %s is an option of tarnwick; tarnwick-prepare takes %s instead.\n",
-                 argument.c_str(), companionEquivalent(argument).c_str());
-  } else {
-    std::fprintf(stderr,
-                 "Error: %s is an option of tarnwick; tarnwick-preview takes no such options, "
-                 "it shows a logo as it was made.\n",
-                 argument.c_str());
-  }
-  return true;
+const char* programName(CompanionProgram program) {
+  return program == CompanionProgram::kPrepare ? "tarnwick-prepare" : "tarnwick-preview";
+}
+
+bool checkNotConverterOption(CompanionProgram program, const std::string& argument,
+                             Failure& failure) {
+  if (!isConverterOption(argument)) return true;
+  const std::string instead =
+      program == CompanionProgram::kPrepare
+          ? "tarnwick-prepare takes " + companionEquivalent(argument) + " instead."
+          : "tarnwick-preview takes no such options, it shows a logo as it was made.";
+  failure = {Failure::Kind::kUsage, "Error: " + argument + " is an option of tarnwick; " + instead};
+  return false;
+}
+
+bool checkNotBareRootName(CompanionProgram program, const std::string& output, Failure& failure) {
+  if (!isBareRootName(output)) return true;
+  failure = usageFailure(programName(program),
+                         "the output " + output +
+                             " would be a file directly in / without an extension, which "
+                             "tarnwick reads as an option; give a longer path, such as /." +
+                             output + ", if it is meant");
+  return false;
 }
 
 std::string converterCommand(const std::string& bitmapWord, const LogoSettings& settings,

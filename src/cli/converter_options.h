@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cli/failure.h"
 #include "logo/logo_settings.h"
 
 // The program that was given one of tarnwick's options, for what it offers instead.
@@ -19,9 +20,15 @@ bool isConverterOption(const std::string& argument);
 // it as an option it does not know, and a file there is never what was meant.
 bool isBareRootName(const std::string& argument);
 
-// For one of tarnwick's options, prints on standard error the line that names what `program`
-// takes instead and returns true; returns false, printing nothing, for any other argument.
-[[nodiscard]] bool refuseConverterOption(CompanionProgram program, const std::string& argument);
+// "tarnwick-prepare", "tarnwick-preview".
+const char* programName(CompanionProgram program);
+
+// False, with the failure that names what `program` takes instead, for one of tarnwick's options.
+[[nodiscard]] bool checkNotConverterOption(CompanionProgram program, const std::string& argument,
+                                           Failure& failure);
+// False, with the usage failure, for an output name that isBareRootName.
+[[nodiscard]] bool checkNotBareRootName(CompanionProgram program, const std::string& output,
+                                        Failure& failure);
 
 // What the companion programs write for tarnwick's settings of one option: "--background 15"
 // for /B271, as tarnwick reads it; "" for an argument that is no option of tarnwick's.

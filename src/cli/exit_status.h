@@ -1,6 +1,8 @@
 // The exit statuses tarnwick-preview and tarnwick-prepare share; the converter has its own.
 #pragma once
 
+#include "cli/failure.h"
+
 namespace exit_status {
 
 constexpr int kOk = 0;
@@ -25,3 +27,17 @@ constexpr Meaning kMeanings[] = {
 };
 
 }  // namespace exit_status
+
+constexpr int exitStatus(Failure::Kind kind) {
+  switch (kind) {
+    case Failure::Kind::kUsage:
+      return exit_status::kUsageError;
+    case Failure::Kind::kUnreadable:
+      return exit_status::kUnreadable;
+    case Failure::Kind::kWriteFailed:
+      return exit_status::kWriteFailed;
+    case Failure::Kind::kDefective:
+      break;
+  }
+  return exit_status::kDefective;
+}

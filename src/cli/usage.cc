@@ -31,11 +31,6 @@ std::string wrapped(const std::string& text) {
 
 }  // namespace
 
-int usageError(const char* program, const std::string& why) {
-  std::fprintf(stderr, "Error: %s; %s --help tells the usage.\n", why.c_str(), program);
-  return exit_status::kUsageError;
-}
-
 void printVersion(const char* program) {
   std::printf("%s %s\n", program, kTarnwickVersion);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/converter_options.h"
-#include "cli/messages.h"
+#include "cli/failure.h"
 #include "cli/out_of_memory.h"
 #include "cli/output_name.h"
 #include "cli/usage.h"
@@ -55,14 +55,15 @@ struct Arguments {
   bool version = false;
 };
 
-constexpr const char* kProgram = "tarnwick-prepare";
+constexpr CompanionProgram kProgram = CompanionProgram::kPrepare;
 
-int usageError(const std::string& why) {
-  return ::usageError(kProgram, why);
+Failure usageError(const std::string& why) {
+  return usageFailure(programName(kProgram), why);
 }
 
-// Fills `args`; returns exit_status::kOk or prints the error and returns exit_status::kUsageError.
-int parseArguments(int argc, const char* const* argv, Arguments& args) {
+// Fills `args`; false for a command line the program cannot use.
+[[nodiscard]] bool parseArguments(int argc, const char* const* argv, Arguments& args,
+                                  Failure& failure) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -70,9 +71,7 @@ int parseArguments(int argc, const char* const* argv, Arguments& args) {
       args.help = true;
       continue;
     }
-    if (!optionsEnded && refuseConverterOption(CompanionProgram::kPrepare, argument)) {
-      return exit_status::kUsageError;
-    }
+    if (!optionsEnded && !checkNotConverterOption(kProgram, argument, failure)) return false;
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
       args.names.push_back(argument);
       continue;
@@ -88,9 +87,15 @@ int parseArguments(int argc, const char* const* argv, Arguments& args) {
     }
     const PrepareOption* option = findPrepareOption(name);
     const bool takesValue = option != nullptr && option->valueName != nullptr;
-    if (hasValue && !takesValue) return usageError("option " + name + " takes no value");
+    if (hasValue && !takesValue) {
+      failure = usageError("option " + name + " takes no value");
+      return false;
+    }
     if (takesValue && !hasValue) {
-      if (i + 1 >= argc) return usageError("option " + name + " needs a value");
+      if (i + 1 >= argc) {
+        failure = usageError("option " + name + " needs a value");
+        return false;
+      }
       value = argv[++i];
     }
     if (name == "--") {
@@ -100,12 +105,14 @@ int parseArguments(int argc, const char* const* argv, Arguments& args) {
     } else if (name == "--version") {
       args.version = true;
     } else if (option == nullptr) {
-      return usageError("unknown option " + name);
+      failure = usageError("unknown option " + name);
+      return false;
     } else if (std::string why; !takeOption(*option, value, args.options, why)) {
-      return usageError(why);
+      failure = usageError(why);
+      return false;
     }
   }
-  return exit_status::kOk;
+  return true;
 }
 
 constexpr const char* kStandardOutputName = "-";
@@ -121,13 +128,9 @@ std::string defaultOutput(const std::string& input) {
                            LeadingDot::kHiddenName);
 }
 
-int failed(const std::string& name, const std::string& why, PictureFailure failure) {
-  if (failure == PictureFailure::kUnreadable) {
-    std::fprintf(stderr, "%s\n", unreadableInputLine(name, why).c_str());
-    return exit_status::kUnreadable;
-  }
-  std::fprintf(stderr, "%s\n", defectiveInputLine(name, why).c_str());
-  return exit_status::kDefective;
+Failure pictureFailure(const std::string& name, const std::string& why, PictureFailure failure) {
+  return failure == PictureFailure::kUnreadable ? unreadablePicture(name, why)
+                                                : defectiveInput(name, why);
 }
 
 // A name as one word of a shell command line.
@@ -179,15 +182,19 @@ void reportWritten(const Output& output, PictureSize size, const Arguments& args
   }
 }
 
-int prepare(const std::string& input, const Output& output, const Arguments& args) {
+[[nodiscard]] bool prepare(const std::string& input, const Output& output, const Arguments& args,
+                           Failure& failure) {
   const PreparePipeline pipeline(args.options);
   const PictureSize screen = pipeline.screen();
   std::string error;
-  PictureFailure failure = PictureFailure::kDamaged;
+  PictureFailure kind = PictureFailure::kDamaged;
   const std::unique_ptr<PictureSource> source =
-      openPicture(input, screen.width, screen.height, error, failure);
+      openPicture(input, screen.width, screen.height, error, kind);
   const std::string shownInput = streamName(input) ? "standard input" : input;
-  if (!source) return failed(shownInput, error, failure);
+  if (!source) {
+    failure = pictureFailure(shownInput, error, kind);
+    return false;
+  }
 
   // The decoder's thread fits the rows too, and the colour reduction takes each fitted row as it
   // comes, so that the two halves of the work overlap.
@@ -196,78 +203,80 @@ int prepare(const std::string& input, const Output& output, const Arguments& arg
   RowReadAhead rows(*fitted);
   std::vector<std::uint8_t> bitmap;
   if (!pipeline.reduce(rows, size, bitmap)) {
-    return failed(shownInput, source->error(), source->failure());
+    failure = pictureFailure(shownInput, source->error(), source->failure());
+    return false;
   }
   if (output.names[0] == kStandardOutputName) {
-    return writeToStandardOutput(bitmap) ? exit_status::kOk : exit_status::kWriteFailed;
+    if (writeToStandardOutput(bitmap)) return true;
+    failure = unwrittenOutput();
+    return false;
   }
   std::vector<OutputFile> files;
   if (!buildPreparedOutput(output.kind, output.names[0], std::move(bitmap), args.options, files,
                            error)) {
-    std::fprintf(stderr, "%s\n", unconvertiblePictureLine(error).c_str());
-    return exit_status::kDefective;
+    failure = unconvertiblePicture(error);
+    return false;
   }
-  if (!writeOutputFiles(files)) return exit_status::kWriteFailed;
+  if (!writeOutputFiles(files)) {
+    failure = unwrittenOutput();
+    return false;
+  }
   reportWritten(output, size, args);
-  return exit_status::kOk;
+  return true;
 }
 
-// Fills `output` from its name; prints the error and returns exit_status::kUsageError for a name
-// or a combination the program cannot write.
-int chooseOutput(const std::string& input, const std::string& name, const Arguments& args,
-                 Output& output) {
+// Fills `output` from its name; false for a name or a combination the program cannot write.
+[[nodiscard]] bool chooseOutput(const std::string& input, const std::string& name,
+                                const Arguments& args, Output& output, Failure& failure) {
   if (name == kStandardOutputName) {
     output.names = {name};
-    return exit_status::kOk;
+    return true;
   }
-  if (isBareRootName(name)) {
-    return usageError("the output " + name +
-                      " would be a file directly in / without an extension, which tarnwick reads "
-                      "as an option; give a longer path, such as /." +
-                      name + ", if it is meant");
-  }
+  if (!checkNotBareRootName(kProgram, name, failure)) return false;
   if (!preparedOutputKind(name, output.kind)) {
-    return usageError("the output " + name +
-                      " should end in .lgo (or have no extension) for the boot logo, in .vr0 to "
-                      ".vr3 for the MAKELOGO dumps or in .bmp for the picture");
+    failure = usageError("the output " + name +
+                         " should end in .lgo (or have no extension) for the boot logo, in .vr0 to "
+                         ".vr3 for the MAKELOGO dumps or in .bmp for the picture");
+    return false;
   }
   LogoSettings settings = args.options;
   settings.dumps = output.kind == FileKind::kDump;
   if (settingsConflict(settings)) {
-    return usageError(
+    failure = usageError(
         "--full cannot be used with the .vr0 to .vr3 dumps (as tarnwick's /F cannot with /M)");
+    return false;
   }
   output.names = preparedOutputNames(output.kind, name);
   for (const std::string& each : output.names) {
     if (!streamName(input) && (each == input || sameFile(input.c_str(), each.c_str()))) {
-      return usageError("the output " + each + " is the input itself");
+      failure = usageError("the output " + each + " is the input itself");
+      return false;
     }
   }
-  return exit_status::kOk;
+  return true;
 }
 
 }  // namespace
 
 int runPrepare(int argc, const char* const* argv) {
   Arguments args;
-  if (const int status = parseArguments(argc, argv, args); status != exit_status::kOk)
-    return status;
+  Failure failure;
+  if (!parseArguments(argc, argv, args, failure)) return reportFailure(failure);
   if (args.help || (argc < 2)) {
     std::printf("%s", usageText().c_str());
     return exit_status::kOk;
   }
   if (args.version) {
-    printVersion(kProgram);
+    printVersion(programName(kProgram));
     return exit_status::kOk;
   }
-  if (args.names.empty()) return usageError("no input picture given");
-  if (args.names.size() > 2) return usageError("too many arguments");
+  if (args.names.empty()) return reportFailure(usageError("no input picture given"));
+  if (args.names.size() > 2) return reportFailure(usageError("too many arguments"));
   const std::string& input = args.names[0];
   const std::string name = args.names.size() == 2 ? args.names[1] : defaultOutput(input);
   Output output;
-  if (const int status = chooseOutput(input, name, args, output); status != exit_status::kOk) {
-    return status;
-  }
+  if (!chooseOutput(input, name, args, output, failure)) return reportFailure(failure);
   const OutOfMemoryReport outOfMemory;
-  return prepare(input, output, args);
+  if (!prepare(input, output, args, failure)) return reportFailure(failure);
+  return exit_status::kOk;
 }

@@ -10,7 +10,7 @@
 
 #include "bitmap/palette_bitmap.h"
 #include "cli/converter_options.h"
-#include "cli/messages.h"
+#include "cli/failure.h"
 #include "cli/out_of_memory.h"
 #include "cli/output_name.h"
 #include "cli/usage.h"
@@ -61,13 +61,14 @@ std::string systemReason() {
 }
 
 // Reads a whole input file, but no more than one byte beyond kMaxInputBytes, so that an endless
-// stream cannot hold the program. Prints the failure and returns its status.
-int readUpToLimit(const std::string& name, std::vector<std::uint8_t>& bytes) {
+// stream cannot hold the program.
+[[nodiscard]] bool readUpToLimit(const std::string& name, std::vector<std::uint8_t>& bytes,
+                                 Failure& failure) {
   errno = 0;
   const FilePointer file(std::fopen(name.c_str(), "rb"));
   if (!file) {
-    std::fprintf(stderr, "Error opening %s: %s\n", name.c_str(), systemReason().c_str());
-    return exit_status::kUnreadable;
+    failure = unopenableFile(name, systemReason());
+    return false;
   }
   // Grown as the file is read, so a small logo costs its own size, not the whole limit.
   bytes.clear();
@@ -80,71 +81,70 @@ int readUpToLimit(const std::string& name, std::vector<std::uint8_t>& bytes) {
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
   }
   if (std::ferror(file.get()) != 0) {
-    std::fprintf(stderr, "Error reading %s: %s\n", name.c_str(), systemReason().c_str());
-    return exit_status::kUnreadable;
+    failure = unreadableFile(name, systemReason());
+    return false;
   }
-  return exit_status::kOk;
+  return true;
 }
 
-int reportDefect(const std::string& name, const InputDefect& defect) {
-  std::fprintf(stderr, "%s\n", defectiveInputLine(name, describeDefect(defect)).c_str());
-  return exit_status::kDefective;
+Failure defectFailure(const std::string& name, const InputDefect& defect) {
+  return defectiveInput(name, describeDefect(defect));
 }
 
 // A file read by readUpToLimit that goes beyond the limit is a defect.
-int refuseOversized(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() > kMaxInputBytes) return reportDefect(name, oversizedInput());
-  return exit_status::kOk;
+[[nodiscard]] bool checkSize(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                             Failure& failure) {
+  if (bytes.size() <= kMaxInputBytes) return true;
+  failure = defectFailure(name, oversizedInput());
+  return false;
 }
 
-int readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
-  if (const int status = readUpToLimit(name, bytes); status != exit_status::kOk) return status;
-  return refuseOversized(name, bytes);
+[[nodiscard]] bool readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes,
+                                 Failure& failure) {
+  return readUpToLimit(name, bytes, failure) && checkSize(name, bytes, failure);
 }
 
-int decodeBootLogo(const std::string& name, const std::vector<std::uint8_t>& bytes,
-                   LogoPlanes& planes) {
+[[nodiscard]] bool decodeBootLogo(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                                  LogoPlanes& planes, Failure& failure) {
   InputDefect defect;
-  if (!readBootLogo(bytes.data(), bytes.size(), planes, defect)) return reportDefect(name, defect);
-  return exit_status::kOk;
+  if (readBootLogo(bytes.data(), bytes.size(), planes, defect)) return true;
+  failure = defectFailure(name, defect);
+  return false;
 }
 
-int loadBootLogo(const std::string& name, LogoPlanes& planes) {
+[[nodiscard]] bool loadBootLogo(const std::string& name, LogoPlanes& planes, Failure& failure) {
   std::vector<std::uint8_t> bytes;
-  if (const int status = readInputFile(name, bytes); status != exit_status::kOk) return status;
-  return decodeBootLogo(name, bytes, planes);
+  return readInputFile(name, bytes, failure) && decodeBootLogo(name, bytes, planes, failure);
 }
 
-int loadDumps(const std::string& anyDump, LogoPlanes& planes) {
+[[nodiscard]] bool loadDumps(const std::string& anyDump, LogoPlanes& planes, Failure& failure) {
   const std::array<std::string, 4> names = dumpSetNames(anyDump);
   std::array<std::vector<std::uint8_t>, 4> dumps;
   for (std::size_t n = 0; n < names.size(); ++n) {
-    if (const int status = readInputFile(names[n], dumps[n]); status != exit_status::kOk)
-      return status;
+    if (!readInputFile(names[n], dumps[n], failure)) return false;
   }
   InputDefect defect;
-  if (!readMakelogoDumps(dumps, planes, defect)) {
-    return reportDefect(names[static_cast<std::size_t>(defect.plane)], defect);
-  }
-  return exit_status::kOk;
+  if (readMakelogoDumps(dumps, planes, defect)) return true;
+  failure = defectFailure(names[static_cast<std::size_t>(defect.plane)], defect);
+  return false;
 }
 
-constexpr const char* kProgram = "tarnwick-preview";
+constexpr CompanionProgram kProgram = CompanionProgram::kPreview;
 
-int usageError(const std::string& why) {
-  return ::usageError(kProgram, why);
+Failure usageError(const std::string& why) {
+  return usageFailure(programName(kProgram), why);
 }
 
 // A name that does not tell, such as OS2LOGO from the boot drive: a boot logo, whole or damaged,
 // if its directory has a logo's shape, anything else a usage error as before.
-int loadByContent(const std::string& name, LogoPlanes& planes) {
+[[nodiscard]] bool loadByContent(const std::string& name, LogoPlanes& planes, Failure& failure) {
   std::vector<std::uint8_t> bytes;
-  if (const int status = readUpToLimit(name, bytes); status != exit_status::kOk) return status;
+  if (!readUpToLimit(name, bytes, failure)) return false;
   if (!looksLikeBootLogo(bytes.data(), bytes.size())) {
-    return usageError(name + " is neither a .lgo file nor a .vr0 to .vr3 dump");
+    failure = usageError(name + " is neither a .lgo file nor a .vr0 to .vr3 dump");
+    return false;
   }
-  if (const int status = refuseOversized(name, bytes); status != exit_status::kOk) return status;
-  return decodeBootLogo(name, bytes, planes);
+  return checkSize(name, bytes, failure) && decodeBootLogo(name, bytes, planes, failure);
 }
 
 }  // namespace
@@ -177,18 +177,18 @@ InputDefect oversizedInput() {
                                "the file is larger than any boot logo or plane dump");
 }
 
-int loadPreviewInput(const std::string& input, LogoPlanes& planes) {
+bool loadPreviewInput(const std::string& input, LogoPlanes& planes, Failure& failure) {
   switch (fileKind(input)) {
     case FileKind::kBootLogo:
-      return loadBootLogo(input, planes);
+      return loadBootLogo(input, planes, failure);
     case FileKind::kDump:
-      return loadDumps(input, planes);
+      return loadDumps(input, planes, failure);
     case FileKind::kNoExtension:
     case FileKind::kBitmap:
     case FileKind::kOther:
       break;
   }
-  return loadByContent(input, planes);
+  return loadByContent(input, planes, failure);
 }
 
 std::vector<std::string> previewInputNames(const std::string& input) {
@@ -203,7 +203,50 @@ std::string previewUsageText() {
 
 namespace {
 
-int runPreviewSteps(int argc, const char* const* argv) {
+// The run after the command line's help and version: false when it fails.
+[[nodiscard]] bool runPreviewSteps(int argc, const char* const* argv, Failure& failure) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (!checkNotConverterOption(kProgram, argument, failure)) return false;
+    if (argument.size() > 1 && argument[0] == '-') {
+      failure = usageError("unknown option " + argument);
+      return false;
+    }
+  }
+  if (argc > 3) {
+    failure = usageError("too many arguments");
+    return false;
+  }
+  if (argc == 3 && !checkNotBareRootName(kProgram, argv[2], failure)) return false;
+
+  const std::string input = argv[1];
+  const std::string output =
+      argc == 3 ? argv[2] : defaultOutputName(input, "-preview.bmp", LeadingDot::kExtension);
+  const bool toStandardOutput = output == kStandardOutputName;
+  if (!toStandardOutput) {
+    // Replacing an input would destroy the very logo the picture shows.
+    for (const std::string& name : previewInputNames(input)) {
+      if (sameFile(output.c_str(), name.c_str())) {
+        failure = usageError(output + " is the same file as the input " + name);
+        return false;
+      }
+    }
+  }
+  const auto planes = std::make_unique<LogoPlanes>();
+  if (!loadPreviewInput(input, *planes, failure)) return false;
+  const bool written = toStandardOutput ? writeToStandardOutput(renderPreview(*planes))
+                                        : writeOutputFiles({{output, renderPreview(*planes)}});
+  if (!written) {
+    failure = unwrittenOutput();
+    return false;
+  }
+  if (!toStandardOutput) std::printf("Wrote %s.\n", output.c_str());
+  return true;
+}
+
+}  // namespace
+
+int runPreview(int argc, const char* const* argv) {
   bool help = argc < 2;
   bool version = false;
   for (int i = 1; i < argc; ++i) {
@@ -216,51 +259,11 @@ int runPreviewSteps(int argc, const char* const* argv) {
     return exit_status::kOk;
   }
   if (version) {
-    printVersion(kProgram);
+    printVersion(programName(kProgram));
     return exit_status::kOk;
   }
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (refuseConverterOption(CompanionProgram::kPreview, argument)) {
-      return exit_status::kUsageError;
-    }
-    if (argument.size() > 1 && argument[0] == '-') return usageError("unknown option " + argument);
-  }
-  if (argc > 3) return usageError("too many arguments");
-  if (argc == 3 && isBareRootName(argv[2])) {
-    return usageError(std::string("the output ") + argv[2] +
-                      " would be a file directly in / without an extension, which tarnwick reads "
-                      "as an option; give a longer path, such as /." +
-                      argv[2] + ", if it is meant");
-  }
-
-  const std::string input = argv[1];
-  const std::string output =
-      argc == 3 ? argv[2] : defaultOutputName(input, "-preview.bmp", LeadingDot::kExtension);
-  const bool toStandardOutput = output == kStandardOutputName;
-  if (!toStandardOutput) {
-    // Replacing an input would destroy the very logo the picture shows.
-    for (const std::string& name : previewInputNames(input)) {
-      if (sameFile(output.c_str(), name.c_str())) {
-        return usageError(output + " is the same file as the input " + name);
-      }
-    }
-  }
-  const auto planes = std::make_unique<LogoPlanes>();
-  if (const int status = loadPreviewInput(input, *planes); status != exit_status::kOk)
-    return status;
-  if (toStandardOutput) {
-    return writeToStandardOutput(renderPreview(*planes)) ? exit_status::kOk
-                                                         : exit_status::kWriteFailed;
-  }
-  if (!writeOutputFiles({{output, renderPreview(*planes)}})) return exit_status::kWriteFailed;
-  std::printf("Wrote %s.\n", output.c_str());
-  return exit_status::kOk;
-}
-
-}  // namespace
-
-int runPreview(int argc, const char* const* argv) {
   const OutOfMemoryReport outOfMemory;
-  return runPreviewSteps(argc, argv);
+  Failure failure;
+  if (!runPreviewSteps(argc, argv, failure)) return reportFailure(failure);
+  return exit_status::kOk;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/exit_status.h"
+#include "cli/failure.h"
 #include "cli/output_name.h"
 #include "formats/input_defect.h"
 #include "logo/logo_planes.h"
@@ -22,10 +23,9 @@ std::vector<std::uint8_t> renderPreview(const LogoPlanes& planes);
 // What a file beyond kMaxInputBytes is.
 InputDefect oversizedInput();
 
-// Reads the logo or the dump set named `input` into `planes`. Returns exit_status::kOk, or prints
-// one line on standard error and returns exit_status::kUnreadable, exit_status::kDefective or, for
-// a file of another name that is no boot logo, exit_status::kUsageError.
-int loadPreviewInput(const std::string& input, LogoPlanes& planes);
+// Reads the logo or the dump set named `input` into `planes`. False for an input that cannot be
+// read, is defective or, under a name that does not say what it is, is no boot logo.
+[[nodiscard]] bool loadPreviewInput(const std::string& input, LogoPlanes& planes, Failure& failure);
 
 // The files the run reads for `input`: the logo (or a file that may be one, by its content), or
 // the four dumps of its set.

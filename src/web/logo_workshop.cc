@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "cli/messages.h"
+#include "cli/failure.h"
 #include "formats/boot_logo_reader.h"
 #include "formats/boot_logo_writer.h"
 #include "formats/file_kind.h"
@@ -19,12 +19,12 @@ namespace {
 
 // tarnwick-prepare's report of a picture it cannot read.
 std::string pictureFailureLine(const std::string& name, const std::string& why) {
-  return defectiveInputLine(name, why);
+  return defectiveInput(name, why).message;
 }
 
 // tarnwick-preview's report of a defective input.
 std::string defectLine(const std::string& name, const InputDefect& defect) {
-  return defectiveInputLine(name, describeDefect(defect));
+  return defectiveInput(name, describeDefect(defect)).message;
 }
 
 // tarnwick-preview reads no more than this, so neither do we.
@@ -175,7 +175,7 @@ bool LogoWorkshop::compose(const LogoChoices& choices) {
   LogoFiles files;
   std::string why;
   if (!makeLogo(prepared_->data(), prepared_->size(), settings, planes_, files, why)) {
-    message_ = unconvertiblePictureLine(why);
+    message_ = unconvertiblePicture(why).message;
     return false;
   }
   return true;
