@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "formats/hex.h"
 #include "formats/makelogo_dump.h"
-#include "hex.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "formats/file_kind.h"
 #include "platform/output_files.h"
 #include "prepare/prepare_options.h"
+#include "prepare/prepare_pipeline.h"
 
 // What an output name asks for: the picture (.bmp), the boot logo (.lgo or no extension, such
 // as OS2LOGO) or the dumps (.vr0 to .vr3); false for any other extension.
@@ -24,3 +25,8 @@ std::vector<std::string> preparedOutputNames(FileKind kind, const std::string& n
                                        std::vector<std::uint8_t> bitmap,
                                        const PrepareOptions& options,
                                        std::vector<OutputFile>& files, std::string& error);
+
+// What the run says once the files are in place: "Wrote the boot logo holiday.lgo (640x300
+// picture on 400 lines).", and for the picture the tarnwick command that converts it.
+std::string writtenReport(FileKind kind, const std::vector<std::string>& names, PictureSize size,
+                          const PrepareOptions& options);

@@ -1,7 +1,6 @@
 #include "prepare/prepare_program.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "prepare/prepare_output.h"
 #include "prepare/prepare_pipeline.h"
 #include "prepare/read_ahead.h"
-#include "screen_size.h"
 
 namespace {
 
@@ -133,54 +131,11 @@ Failure pictureFailure(const std::string& name, const std::string& why, PictureF
                                                 : defectiveInput(name, why);
 }
 
-// A name as one word of a shell command line.
-std::string commandWord(const std::string& name) {
-  bool plain = !name.empty();
-  for (const char c : name) {
-    const bool safe = std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-                      std::string("._-+,:=@%/\\").find(c) != std::string::npos;
-    plain = plain && safe;
-  }
-  if (plain) return name;
-#ifdef _WIN32
-  return "\"" + name + "\"";
-#else
-  std::string quoted = "'";
-  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-#endif
-}
-
 // What the run writes: the kind of output and every name it takes.
 struct Output {
   FileKind kind = FileKind::kBitmap;
   std::vector<std::string> names;
 };
-
-void reportWritten(const Output& output, PictureSize size, const Arguments& args) {
-  const std::string picture =
-      std::to_string(size.width) + "x" + std::to_string(size.height) + " picture";
-  const std::string lines = std::to_string(screen::logoLines(args.options.fullScreen)) + " lines";
-  switch (output.kind) {
-    case FileKind::kBitmap:
-      std::printf("Wrote %s (%ux%u).\n", output.names[0].c_str(), static_cast<unsigned>(size.width),
-                  static_cast<unsigned>(size.height));
-      std::printf(
-          "Make the boot logo of it with: %s\n",
-          converterCommand(commandWord(output.names[0]), args.options, Spelling::kChanged).c_str());
-      break;
-    case FileKind::kBootLogo:
-    case FileKind::kNoExtension:
-      std::printf("Wrote the boot logo %s (%s on %s).\n", output.names[0].c_str(), picture.c_str(),
-                  lines.c_str());
-      break;
-    case FileKind::kDump:
-    case FileKind::kOther:  // refused before the run
-      std::printf("Wrote the MAKELOGO dumps %s to %s (%s on %s).\n", output.names[0].c_str(),
-                  output.names.back().c_str(), picture.c_str(), lines.c_str());
-      break;
-  }
-}
 
 [[nodiscard]] bool prepare(const std::string& input, const Output& output, const Arguments& args,
                            Failure& failure) {
@@ -221,7 +176,7 @@ void reportWritten(const Output& output, PictureSize size, const Arguments& args
     failure = unwrittenOutput();
     return false;
   }
-  reportWritten(output, size, args);
+  std::printf("%s", writtenReport(output.kind, output.names, size, args.options).c_str());
   return true;
 }
 

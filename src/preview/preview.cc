@@ -178,16 +178,9 @@ InputDefect oversizedInput() {
 }
 
 bool loadPreviewInput(const std::string& input, LogoPlanes& planes, Failure& failure) {
-  switch (fileKind(input)) {
-    case FileKind::kBootLogo:
-      return loadBootLogo(input, planes, failure);
-    case FileKind::kDump:
-      return loadDumps(input, planes, failure);
-    case FileKind::kNoExtension:
-    case FileKind::kBitmap:
-    case FileKind::kOther:
-      break;
-  }
+  const FileKind kind = fileKind(input);
+  if (kind == FileKind::kBootLogo) return loadBootLogo(input, planes, failure);
+  if (kind == FileKind::kDump) return loadDumps(input, planes, failure);
   return loadByContent(input, planes, failure);
 }
 

@@ -182,16 +182,9 @@ bool LogoWorkshop::compose(const LogoChoices& choices) {
 }
 
 std::vector<std::uint8_t> LogoWorkshop::download(const std::string& name) const {
-  switch (fileKind(name)) {
-    case FileKind::kBootLogo:
-      return encodeBootLogo(planes_);
-    case FileKind::kDump:
-      return formatMakelogoDump(planes_.planes[static_cast<std::size_t>(dumpPlane(name))]);
-    case FileKind::kBitmap:
-      return *prepared_;
-    case FileKind::kNoExtension:
-    case FileKind::kOther:
-      break;
-  }
-  return {};
+  const FileKind kind = fileKind(name);
+  if (kind == FileKind::kBootLogo) return encodeBootLogo(planes_);
+  if (kind == FileKind::kBitmap) return *prepared_;
+  if (kind != FileKind::kDump) return {};
+  return formatMakelogoDump(planes_.planes[static_cast<std::size_t>(dumpPlane(name))]);
 }

@@ -150,7 +150,7 @@ struct ProgramCase {
   LogoChoices choices;
 };
 
-// The page's picture and message are tarnwick-prepare's, whichever choices come first.
+// The page's picture, files and message are tarnwick-prepare's, whichever choices come first.
 TEST(LogoWorkshop, MakesTheBitmapAndMessageTarnwickPrepareWrites) {
   LogoChoices fullEnlarged;
   fullEnlarged.background = 9;
@@ -188,6 +188,20 @@ TEST(LogoWorkshop, MakesTheBitmapAndMessageTarnwickPrepareWrites) {
     if (program.status == 0) {
       ASSERT_TRUE(made) << workshop.message();
       EXPECT_EQ(workshop.preparedBitmap(), readFile(dir.path() + "/out.bmp"));
+      // The downloads by name are the files tarnwick-prepare writes under such names.
+      EXPECT_EQ(workshop.download(".bmp"), workshop.preparedBitmap());
+      EXPECT_TRUE(workshop.download(".png").empty());
+      args[1] = "out.lgo";
+      ASSERT_EQ(runProgram(TARNWICK_PREPARE_BINARY, args, dir.path()).status, 0);
+      EXPECT_EQ(workshop.download(".lgo"), readFile(dir.path() + "/out.lgo"));
+      if (!c.choices.fullScreen) {
+        args[1] = "out.VR0";
+        ASSERT_EQ(runProgram(TARNWICK_PREPARE_BINARY, args, dir.path()).status, 0);
+        for (const char n : {'0', '1', '2', '3'}) {
+          EXPECT_EQ(workshop.download(std::string(".vr") + n),
+                    readFile(dir.path() + "/out.VR" + n));
+        }
+      }
     } else {
       EXPECT_FALSE(made);
       EXPECT_EQ(workshop.message() + "\n", program.err);
