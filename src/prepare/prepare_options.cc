@@ -47,7 +47,7 @@ const PrepareOption kOptions[] = {
               kHelpIndent + "(tarnwick's /B), default 0";
      },
      takeColour, [] { return std::string("a colour 0 to 15"); },
-     [](const PrepareOptions& o) { return std::to_string(o.background); }, true},
+     [](const PrepareOptions& o) { return std::to_string(o.background); }, PrepareStage::kFit},
     {"--full", nullptr,
      [] {
        return std::string("fit into 640x480 instead of 640x400 (tarnwick's /F; Warp 4 and") +
@@ -55,25 +55,26 @@ const PrepareOption kOptions[] = {
      },
      [](const std::string&, PrepareOptions& o) { return o.fullScreen = true; },
      [] { return std::string("no value"); },
-     [](const PrepareOptions& o) { return switchSpelling(o.fullScreen); }, true},
+     [](const PrepareOptions& o) { return switchSpelling(o.fullScreen); }, PrepareStage::kFit},
     {"--horizontal", "P",
      [] { return std::string("place a narrower picture L(eft), C(entre) or R(ight) (/H)"); },
      takeAlignment<kHorizontalAlignments, &LogoSettings::hAlign>,
      sideLetters<kHorizontalAlignments>,
-     spellAlignment<kHorizontalAlignments, &LogoSettings::hAlign>, false},
+     spellAlignment<kHorizontalAlignments, &LogoSettings::hAlign>, PrepareStage::kPlace},
     {"--vertical", "P",
      [] { return std::string("place a shorter picture T(op), C(entre) or B(ottom) (/V)"); },
      takeAlignment<kVerticalAlignments, &LogoSettings::vAlign>, sideLetters<kVerticalAlignments>,
-     spellAlignment<kVerticalAlignments, &LogoSettings::vAlign>, false},
+     spellAlignment<kVerticalAlignments, &LogoSettings::vAlign>, PrepareStage::kPlace},
     {"--enlarge", nullptr,
      [] { return std::string("let a smaller picture grow to fill the screen"); },
      [](const std::string&, PrepareOptions& o) { return o.enlarge = true; },
      [] { return std::string("no value"); },
-     [](const PrepareOptions& o) { return switchSpelling(o.enlarge); }, true},
+     [](const PrepareOptions& o) { return switchSpelling(o.enlarge); }, PrepareStage::kFit},
     {"--dither", "M", ditherMethodChoices,
      [](const std::string& text, PrepareOptions& o) { return parseDitherMethod(text, o.dither); },
      ditherMethodNames,
-     [](const PrepareOptions& o) { return std::string(ditherMethodName(o.dither)); }, true},
+     [](const PrepareOptions& o) { return std::string(ditherMethodName(o.dither)); },
+     PrepareStage::kReduce},
 };
 
 }  // namespace
@@ -98,6 +99,14 @@ bool takeOption(const PrepareOption& option, const std::string& value, PrepareOp
   if (option.take(value, options)) return true;
   why = std::string(option.name) + " wants " + option.wants() + ", not \"" + value + "\"";
   return false;
+}
+
+std::string stageKey(const PrepareOptions& options, PrepareStage last) {
+  std::string key;
+  for (const PrepareOption& option : kOptions) {
+    if (option.stage <= last) key += std::string(option.name) + "=" + option.spell(options) + " ";
+  }
+  return key;
 }
 
 std::string prepareOptionsUsage() {

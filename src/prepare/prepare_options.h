@@ -14,6 +14,14 @@ struct PrepareOptions : LogoSettings {
   DitherMethod dither = DitherMethod::kBest;
 };
 
+// Where in the making a choice first counts: what a stage makes depends on the choices of that
+// stage and the ones before it.
+enum class PrepareStage {
+  kFit,     // fitting the picture to the screen
+  kReduce,  // reducing its colours: the prepared picture
+  kPlace,   // placing it on the screen: the logo only
+};
+
 struct PrepareOption {
   const char* name;       // "--background"
   const char* valueName;  // what the usage calls its value, "N"; nullptr for a switch
@@ -23,8 +31,7 @@ struct PrepareOption {
   std::string (*wants)();  // what a refused value should have been, "a colour 0 to 15"
   // The choice in `options` as the command line writes it; "" for a switch that is off.
   std::string (*spell)(const PrepareOptions& options);
-  // Whether the choice changes the prepared picture; the others only place it on the screen.
-  bool shapesPicture;
+  PrepareStage stage;
 };
 
 const PrepareOption* prepareOptionsBegin();
@@ -35,6 +42,9 @@ const PrepareOption* findPrepareOption(const std::string& name);
 // Gives `value` to the option, or says why not: "--dither wants best or none, not "x"".
 [[nodiscard]] bool takeOption(const PrepareOption& option, const std::string& value,
                               PrepareOptions& options, std::string& why);
+
+// The choices that count up to `last`, spelt: equal for choices that make the same there.
+std::string stageKey(const PrepareOptions& options, PrepareStage last);
 
 // The usage text's lines for the table, each "  --name VALUE  help".
 std::string prepareOptionsUsage();

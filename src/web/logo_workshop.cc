@@ -103,17 +103,14 @@ bool LogoWorkshop::openDumps(const std::array<std::vector<std::uint8_t>, 4>& dum
 
 // The pipeline's two halves, kept apart so that each result can be reused. The picture is
 // decoded as tarnwick-prepare decodes it, for the screen these choices fit it to.
-const RgbImage* LogoWorkshop::fitted(const FitKey& key) {
+const RgbImage* LogoWorkshop::fitted(const LogoChoices& choices) {
+  const std::string key = stageKey(choices, PrepareStage::kFit);
   auto found = fittedCache_.find(key);
   if (found != fittedCache_.end()) return &found->second;
-  PrepareOptions options;
-  options.background = key.background;
-  options.fullScreen = key.fullScreen;
-  options.enlarge = key.enlarge;
-  const PreparePipeline pipeline(options);
+  const PreparePipeline pipeline(choices);
   const PictureSize screen = pipeline.screen();
   std::unique_ptr<PictureSource> source;
-  if (openSource_ && !options.fullScreen) source = std::move(openSource_);
+  if (openSource_ && !choices.fullScreen) source = std::move(openSource_);
   openSource_.reset();
   std::string error;
   if (!source) {
@@ -146,15 +143,12 @@ const RgbImage* LogoWorkshop::fitted(const FitKey& key) {
 }
 
 const std::vector<std::uint8_t>* LogoWorkshop::prepared(const LogoChoices& choices) {
-  const FitKey fitKey{choices.background, choices.fullScreen, choices.enlarge};
-  const PrepareKey key{fitKey, choices.dither};
+  const std::string key = stageKey(choices, PrepareStage::kReduce);
   auto found = preparedCache_.find(key);
   if (found == preparedCache_.end()) {
-    const RgbImage* image = fitted(fitKey);
+    const RgbImage* image = fitted(choices);
     if (image == nullptr) return nullptr;
-    PrepareOptions options;
-    options.dither = choices.dither;
-    found = preparedCache_.emplace(key, PreparePipeline(options).reduce(*image)).first;
+    found = preparedCache_.emplace(key, PreparePipeline(choices).reduce(*image)).first;
   }
   return &found->second;
 }
@@ -169,7 +163,7 @@ bool LogoWorkshop::compose(const LogoChoices& choices) {
     return false;
   }
   prepared_ = bitmap;
-  fitted_ = fitted({choices.background, choices.fullScreen, choices.enlarge});
+  fitted_ = fitted(choices);
   LogoSettings settings = choices;
   settings.dumps = false;
   LogoFiles files;

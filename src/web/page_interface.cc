@@ -112,7 +112,7 @@ std::string commandLines(const std::string& fileName, OpenKind kind, const PageC
   for (const PrepareOption* option = prepareOptionsBegin(); option != prepareOptionsEnd();
        ++option) {
     const std::string value = option->spell(options);
-    if (!option->shapesPicture || value.empty()) continue;
+    if (option->stage == PrepareStage::kPlace || value.empty()) continue;
     prepare += std::string(" ") + option->name;
     if (option->valueName != nullptr) prepare += " " + quoted(value);
   }
