@@ -6,7 +6,11 @@
 namespace {
 
 constexpr std::size_t kHelpColumn = 18;
-constexpr const char* kHelpIndent = "\n                  ";
+
+// Where a help's next line starts.
+std::string helpLine() {
+  return "\n" + std::string(kHelpColumn, ' ');
+}
 
 bool takeColour(const std::string& text, PrepareOptions& options) {
   if (text.empty() || text.size() > 2) return false;
@@ -44,14 +48,14 @@ const PrepareOption kOptions[] = {
     {"--background", "N",
      [] {
        return std::string("colour 0 to 15 behind the picture and its transparent parts") +
-              kHelpIndent + "(tarnwick's /B), default 0";
+              helpLine() + "(tarnwick's /B), default 0";
      },
      takeColour, [] { return std::string("a colour 0 to 15"); },
      [](const PrepareOptions& o) { return std::to_string(o.background); }, PrepareStage::kFit},
     {"--full", nullptr,
      [] {
        return std::string("fit into 640x480 instead of 640x400 (tarnwick's /F; Warp 4 and") +
-              kHelpIndent + "later; not with the dumps)";
+              helpLine() + "later; not with the dumps)";
      },
      [](const std::string&, PrepareOptions& o) { return o.fullScreen = true; },
      [] { return std::string("no value"); },
