@@ -7,6 +7,7 @@
 
 #include "bitmap/reference_palette.h"
 #include "cli/converter_options.h"
+#include "convert/status_code.h"
 #include "logo/logo_settings.h"
 #include "prepare/reduce/dither_methods.h"
 #include "screen_size.h"
@@ -148,5 +149,6 @@ std::string pageConstants() {
          "],\"screenWidth\":" + std::to_string(screen::kWidth) +
          ",\"screenLines\":" + std::to_string(screen::kLines) +
          ",\"logoLines\":" + std::to_string(screen::logoLines(false)) +
-         ",\"fullScreenLines\":" + std::to_string(screen::logoLines(true)) + "}";
+         ",\"fullScreenLines\":" + std::to_string(screen::logoLines(true)) + ",\"outOfMemory\":" +
+         jsonText(std::string("Error: ") + statusMessage(status::kOutOfMemory)) + "}";
 }
