@@ -1,80 +1,86 @@
 #include "cli/converter_options.h"
 
-#include <cctype>
-#include <cstdio>
+#include "convert/options.h"
 
 namespace {
 
-char upper(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+bool hasDirectory(const std::string& argument) {
+  return argument.find_first_of("/\\", 1) != std::string::npos;
 }
 
-bool allDigits(const std::string& text) {
-  for (const char c : text) {
-    if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
-  }
-  return true;
-}
-
-bool isLetter(char c) {
-  return std::isalpha(static_cast<unsigned char>(c)) != 0;
-}
-
-// "L", "C" or "R" for /HL, /HC, /HR; for /H or /Hz, which tarnwick reads as centre, the choice.
-std::string alignment(const std::string& setting, const char* letters, const char* choice) {
-  if (setting.size() == 1) {
-    for (const char* c = letters; *c != '\0'; ++c) {
-      if (upper(setting[0]) == *c) return std::string(1, *c);
-    }
-  }
-  return choice;
-}
-
-std::string prepareEquivalent(const std::string& argument) {
-  const std::string setting = argument.substr(2);
-  switch (upper(argument[1])) {
-    case 'B':
-      return "--background " + (setting.empty() ? std::string("N") : setting);
-    case 'F':
-      return "--full";
-    case 'M':
-      return "an output name ending in .vr0 for the MAKELOGO dumps";
-    case 'H':
-      return "--horizontal " + alignment(setting, "LCR", "L, C or R");
-    default:
-      return "--vertical " + alignment(setting, "TCB", "T, C or B");
-  }
+// The settings tarnwick takes from the one option, by its own parser.
+CommandOptions converterReading(const std::string& argument) {
+  const char* const argv[] = {"tarnwick", "x", argument.c_str()};
+  CommandOptions options;
+  parseCommandLine(options, 3, argv);
+  return options;
 }
 
 }  // namespace
 
 bool isConverterOption(const std::string& argument) {
-  if (argument.size() < 2 || argument[0] != '/') return false;
-  const std::string setting = argument.substr(2);
-  switch (upper(argument[1])) {
+  return !argument.empty() && optionLetter(argument.c_str()) != 0 && !hasDirectory(argument);
+}
+
+bool isBareRootName(const std::string& argument) {
+  return argument.size() > 1 && argument[0] == '/' && !hasDirectory(argument) &&
+         argument.find('.') == std::string::npos;
+}
+
+std::string companionEquivalent(const std::string& argument) {
+  if (!isConverterOption(argument)) return "";
+  const LogoSettings settings = logoSettings(converterReading(argument));
+  switch (optionLetter(argument.c_str())) {
     case 'B':
-      return setting.size() <= 3 && allDigits(setting);
+      return "--background " + std::to_string(settings.background);
     case 'F':
+      return "--full";
     case 'M':
-      return setting.empty();
+      return "an output name ending in .vr0 for the MAKELOGO dumps";
     case 'H':
-    case 'V':
-      return setting.empty() || (setting.size() == 1 && isLetter(setting[0]));
+      return std::string("--horizontal ") + alignmentLetter(kHorizontalAlignments, settings.hAlign);
     default:
-      return false;
+      return std::string("--vertical ") + alignmentLetter(kVerticalAlignments, settings.vAlign);
   }
 }
 
-bool refuseConverterOption(CompanionProgram program, const std::string& argument) {
-  if (!isConverterOption(argument)) return false;
-  if (program == CompanionProgram::kPrepare) {
-    std::fprintf(stderr, "Error: %s is an option of tarnwick; tarnwick-prepare takes %s instead.\n",
-                 argument.c_str(), prepareEquivalent(argument).c_str());
-  } else {
-    std::fprintf(stderr,
-                 "Error: %s is an option of tarnwick; tarnwick-preview takes no such options, "
-                 "it shows a logo as it was made.\n",
-                 argument.c_str());
+const char* programName(CompanionProgram program) {
+  return program == CompanionProgram::kPrepare ? "tarnwick-prepare" : "tarnwick-preview";
+}
+
+bool checkNotConverterOption(CompanionProgram program, const std::string& argument,
+                             Failure& failure) {
+  if (!isConverterOption(argument)) return true;
+  const std::string instead =
+      program == CompanionProgram::kPrepare
+          ? "tarnwick-prepare takes " + companionEquivalent(argument) + " instead."
+          : "tarnwick-preview takes no such options, it shows a logo as it was made.";
+  failure = {Failure::Kind::kUsage, "Error: " + argument + " is an option of tarnwick; " + instead};
+  return false;
+}
+
+bool checkNotBareRootName(CompanionProgram program, const std::string& output, Failure& failure) {
+  if (!isBareRootName(output)) return true;
+  failure = usageFailure(programName(program),
+                         "the output " + output +
+                             " would be a file directly in / without an extension, which "
+                             "tarnwick reads as an option; give a longer path, such as /." +
+                             output + ", if it is meant");
+  return false;
+}
+
+std::string converterCommand(const std::string& bitmapWord, const LogoSettings& settings,
+                             Spelling spelling) {
+  const bool every = spelling == Spelling::kEvery;
+  std::string command = "tarnwick " + bitmapWord;
+  if (every || settings.background != 0) command += " /B" + std::to_string(settings.background);
+  if (every || settings.hAlign != 0) {
+    command += std::string(" /H") + alignmentLetter(kHorizontalAlignments, settings.hAlign);
   }
-  return true;
+  if (every || settings.vAlign != 0) {
+    command += std::string(" /V") + alignmentLetter(kVerticalAlignments, settings.vAlign);
+  }
+  if (settings.fullScreen) command += " /F";
+  if (settings.dumps) command += " /M";
+  return command;
 }

@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/output_files.h"
 #include "cli/exit_status.h"
+#include "convert/status_code.h"
+#include "platform/output_files.h"
 
 // std::_Exit, as another thread may still be running and must not see the statics destroyed
-// under it; nothing waits in standard output before the end.
+// under it; nothing waits in standard output before the end. Printed from a literal table, as
+// nothing can be allocated here.
 void reportOutOfMemory() {
   abandonOutputFiles();
-  std::fprintf(stderr, "Error: Ran out of memory!\n");
+  std::fprintf(stderr, "Error: %s\n", statusMessage(status::kOutOfMemory));
   std::_Exit(exit_status::kOutOfMemory);
 }

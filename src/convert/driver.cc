@@ -6,14 +6,14 @@
 #include <memory>
 #include <new>
 
-#include "convert/options.h"
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
+#include "convert/options.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/makelogo_writer.h"
 #include "logo/logo_planes.h"
 #include "platform/file_handle.h"
 #include "platform/output_files.h"
-#include "formats/boot_logo_writer.h"
-#include "formats/makelogo_writer.h"
 
 namespace {
 
@@ -83,14 +83,14 @@ int convert(int argc, const char* const* argv) {
   source.reset();
   reportLoadStatus(image->status(), readError);
 
+  const LogoSettings settings = logoSettings(*options);
   auto planes = std::make_unique<LogoPlanes>();
-  composeLogo(*planes, *image, options->background, options->hAlign, options->vAlign,
-              options->fullScreen);
+  composeLogo(*planes, *image, settings);
 
   char baseName[kNameBufferSize];
   copyBaseName(*options, baseName);
-  const int written = options->makelogo == 1 ? writeMakelogoDumps(*planes, baseName)
-                                             : writeBootLogo(*planes, baseName);
+  const int written =
+      settings.dumps ? writeMakelogoDumps(*planes, baseName) : writeBootLogo(*planes, baseName);
   if (written == 0) exitWithErrors(status::kWriteFailed);
 
   std::printf("Done.\n");

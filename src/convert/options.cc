@@ -7,7 +7,7 @@
 #include <string>
 
 #include "convert/file_names.h"
-#include "logo/logo_planes.h"
+#include "logo/logo_settings.h"
 
 namespace {
 
@@ -66,33 +66,28 @@ bool parseDecimal(const char* text, std::int32_t& value) {
   return true;
 }
 
-// The alignment code for the letter behind /H or /V: `start` or `end` in any case, anything else
-// centre (0).
-std::uint8_t alignmentSetting(char c, char start, std::uint8_t startCode, char end,
-                              std::uint8_t endCode) {
-  const int letter = std::tolower(static_cast<unsigned char>(c));
-  if (letter == start) return startCode;
-  if (letter == end) return endCode;
-  return 0;
+// The alignment code for the letter behind /H or /V; centre (0) for any other.
+std::uint8_t alignmentSetting(const Alignments& side, char letter) {
+  std::uint8_t code = 0;
+  return alignmentCode(side, letter, code) ? code : 0;
 }
 
 void applyOption(CommandOptions& options, const char* argument) {
-  if (argument[0] != '/' && argument[0] != '-') return;
-  switch (std::tolower(static_cast<unsigned char>(argument[1]))) {
-    case 'b':
+  switch (optionLetter(argument)) {
+    case 'B':
       if (parseBackground(options, argument + 2) == 0) options.background = 0;
       break;
-    case 'f':
+    case 'F':
       options.fullScreen = 1;
       break;
-    case 'h':
-      options.hAlign = alignmentSetting(argument[2], 'l', kAlignLeft, 'r', kAlignRight);
+    case 'H':
+      options.hAlign = alignmentSetting(kHorizontalAlignments, argument[2]);
       break;
-    case 'm':
+    case 'M':
       options.makelogo = 1;
       break;
-    case 'v':
-      options.vAlign = alignmentSetting(argument[2], 't', kAlignTop, 'b', kAlignBottom);
+    case 'V':
+      options.vAlign = alignmentSetting(kVerticalAlignments, argument[2]);
       break;
     default:
       break;
@@ -100,6 +95,22 @@ void applyOption(CommandOptions& options, const char* argument) {
 }
 
 }  // namespace
+
+char optionLetter(const char* argument) {
+  if (argument[0] != '/' && argument[0] != '-') return 0;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(argument[1])));
+  return std::strchr("BFHMV", letter) != nullptr && letter != '\0' ? letter : 0;
+}
+
+LogoSettings logoSettings(const CommandOptions& options) {
+  LogoSettings settings;
+  settings.background = options.background;
+  settings.hAlign = options.hAlign;
+  settings.vAlign = options.vAlign;
+  settings.fullScreen = options.fullScreen == 1;
+  settings.dumps = options.makelogo == 1;
+  return settings;
+}
 
 const char* usageText() {
   static const std::string text = [] {

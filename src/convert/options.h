@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "convert/status_code.h"
+#include "logo/logo_settings.h"
 
 // Each name field holds at most 254 characters and the terminator.
 constexpr std::size_t kNameFieldSize = 255;
@@ -30,6 +31,13 @@ CommandOptions& parseCommandLine(CommandOptions& options, int argc, const char* 
 // Converts the text behind "/B" as atoi would and stores its low byte as the background;
 // returns 1 when that byte is a colour index, 0 otherwise (also for numbers that overflow).
 int parseBackground(CommandOptions& options, const char* text);
+
+// The option an argument after the first sets: its letter in upper case (B, F, H, M or V), or 0
+// for an argument the parser skips. The whole of what tarnwick reads as an option.
+char optionLetter(const char* argument);
+
+// What the logo is made with.
+LogoSettings logoSettings(const CommandOptions& options);
 
 // Copy a name with its terminator into a buffer of kNameBufferSize characters.
 void copyInputName(const CommandOptions& options, char* buffer);

@@ -9,7 +9,8 @@ namespace status {
 constexpr StatusCode kOk = 0;
 // The bitmap stream ended inside a field, block, palette entry or row.
 constexpr StatusCode kEndOfFile = -1;
-// A seek in the bitmap stream failed: what the C library's seek returns, passed on as it is.
+// A seek in the bitmap stream failed: what the C library's seek returns, passed on as it is. That
+// is -1 too: a distinct fact with the same value, kept apart by name only.
 constexpr StatusCode kSeekFailed = -1;
 constexpr StatusCode kOpenFailed = 2;
 // An output file could not be created or fully written.

@@ -1,5 +1,6 @@
 #include "formats/boot_logo_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -108,14 +109,14 @@ bool readBootLogo(const std::uint8_t* data, std::size_t size, LogoPlanes& planes
 }
 
 bool looksLikeBootLogo(const std::uint8_t* data, std::size_t size) {
-  if (size < kDirectoryBytes) return false;
+  if (size < kDirectoryEntryBytes) return false;
   std::uint64_t expected = kDirectoryBytes;
-  for (std::size_t n = 0; n < kPlanes; ++n) {
-    const std::size_t entry = kDirectoryEntryBytes * n;
+  for (std::size_t entry = 0; entry + kDirectoryEntryBytes <= std::min(size, kDirectoryBytes);
+       entry += kDirectoryEntryBytes) {
     const std::uint32_t length = loadU32(data + entry + 4);
     // Even an empty plane has its end marker.
     if (loadU32(data + entry) != expected || length < 2) return false;
     expected += length;
   }
-  return expected == size;
+  return true;
 }

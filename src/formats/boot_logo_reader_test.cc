@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "logo/logo_planes.h"
-#include "testing/logo_bytes.h"
 #include "formats/boot_logo_format.h"
 #include "formats/boot_logo_writer.h"
+#include "logo/logo_planes.h"
+#include "testing/logo_bytes.h"
 
 namespace {
 
@@ -188,8 +188,9 @@ TEST(ReadBootLogoTest, GoodFileOfTheDefectTableIsGood) {
   }
 }
 
-// Only the directory is looked at: how the files of other kinds and the damaged logos fall.
-TEST(LooksLikeBootLogoTest, TheDirectoryChainsToTheEndOfTheFile) {
+// Only the directory's shape is looked at: a logo cut short or grown is still a logo, for its
+// reader to say where it is damaged; files of other kinds are not.
+TEST(LooksLikeBootLogoTest, TheDirectoryChainsFromItsEnd) {
   const Bytes logo = encodeBootLogo(*std::make_unique<LogoPlanes>());
   auto with = [&](std::size_t at, std::uint32_t value) {
     Bytes file = logo;
@@ -208,9 +209,11 @@ TEST(LooksLikeBootLogoTest, TheDirectoryChainsToTheEndOfTheFile) {
       {"our logo", logo, true},
       {"bad packets behind a good directory", badPlanes, true},
       {"empty", {}, false},
-      {"directory only", Bytes(logo.begin(), logo.begin() + 32), false},
-      {"cut short", Bytes(logo.begin(), logo.end() - 1), false},
-      {"a byte more", longer, false},
+      {"directory only", Bytes(logo.begin(), logo.begin() + 32), true},
+      {"first entry only", Bytes(logo.begin(), logo.begin() + 8), true},
+      {"less than an entry", Bytes(logo.begin(), logo.begin() + 7), false},
+      {"cut short", Bytes(logo.begin(), logo.end() - 1), true},
+      {"a byte more", longer, true},
       {"first offset 0", with(0, 0), false},
       {"plane 2 moved", with(16, loadU32(logo, 16) + 1), false},
       {"plane 1 empty", with(12, 0), false},

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "hex.h"
+#include "formats/hex.h"
 
 // Formatted by hand: a formatted-print call per line cost twenty times the rest of the run.
 std::vector<std::uint8_t> formatMakelogoDump(const Plane& plane) {
@@ -26,6 +26,6 @@ std::vector<std::uint8_t> formatMakelogoDump(const Plane& plane) {
     *next++ = '\n';
     out.insert(out.end(), line.begin(), next);
   }
-  out.push_back(kEndOfFile);
+  out.push_back(kDumpEndMark);
   return out;
 }

@@ -23,7 +23,7 @@ constexpr std::size_t kDumpLines = kPlaneBytes / kDumpLineBytes;  // 2400
 // One line without its CR LF: '%' itself, 'x' a hexadecimal digit, ' ' a blank.
 constexpr char kDumpLinePattern[] = "%%xxxxxxxx  xxxx xxxx xxxx xxxx xxxx xxxx xxxx xxxx";
 constexpr std::size_t kDumpLineLength = sizeof(kDumpLinePattern) - 1 + 2;  // CR LF included
-constexpr std::uint8_t kEndOfFile = 0x1A;
+constexpr std::uint8_t kDumpEndMark = 0x1A;
 
 // The complete file.
 std::vector<std::uint8_t> formatMakelogoDump(const Plane& plane);

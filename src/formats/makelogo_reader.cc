@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "hex.h"
+#include "formats/hex.h"
 #include "formats/makelogo_dump.h"
 
 namespace {
@@ -52,7 +52,7 @@ class DumpParser {
       return failAtOffset(
           p_, "the end-of-file byte 0x1A is missing after line " + std::to_string(kDumpLines));
     }
-    if (data_[p_] != kEndOfFile) {
+    if (data_[p_] != kDumpEndMark) {
       return failAtOffset(p_, "expected the end-of-file byte 0x1A after line " +
                                   std::to_string(kDumpLines) + ", found " +
                                   describeByte(data_[p_]));
@@ -67,7 +67,7 @@ class DumpParser {
 
  private:
   bool parseLine(std::size_t line) {
-    if (p_ == size_ || data_[p_] == kEndOfFile) {
+    if (p_ == size_ || data_[p_] == kDumpEndMark) {
       return failAtLine(
           line, 0,
           std::string(p_ == size_ ? "the file ends" : "the end-of-file byte 0x1A comes") +

@@ -2,47 +2,31 @@
 // logo or MAKELOGO dumps that tarnwick would make of it, built by the converter's own code.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "formats/file_kind.h"
 #include "platform/output_files.h"
 #include "prepare/prepare_options.h"
+#include "prepare/prepare_pipeline.h"
 
-enum class PreparedOutput {
-  kBitmap,    // .bmp
-  kBootLogo,  // .lgo, or a name without extension such as OS2LOGO
-  kDumps,     // .vr0 to .vr3
-  kUnknown,   // any other extension
-};
-
-// By the extension of the name's last part, in any letter case.
-PreparedOutput preparedOutputKind(const std::string& name);
-
-// Where tarnwick places a picture smaller than the screen: the letter of /H (L, C or R) and of
-// /V (T, C or B), upper case; 0 when not chosen.
-struct LogoPlacement {
-  char horizontal = 0;
-  char vertical = 0;
-};
-
-// Takes "l", "C", ... for the option's letters (`letters`, upper case); false for anything else.
-[[nodiscard]] bool parsePlacement(const std::string& text, const char* letters, char& placement);
+// What an output name asks for: the picture (.bmp), the boot logo (.lgo or no extension, such
+// as OS2LOGO) or the dumps (.vr0 to .vr3); false for any other extension.
+[[nodiscard]] bool preparedOutputKind(const std::string& name, FileKind& kind);
 
 // The four dump names of the set `dumpName` belongs to (see dumpSetNames), or just `name`.
-std::vector<std::string> preparedOutputNames(PreparedOutput kind, const std::string& name);
+std::vector<std::string> preparedOutputNames(FileKind kind, const std::string& name);
 
 // The files for `bitmap`, the prepared picture, under `name`: the picture itself, or what
 // tarnwick makes of it with the matching options. False, with tarnwick's reason in `error`, when
 // the converter cannot read the picture (which would be our own fault).
-[[nodiscard]] bool buildPreparedOutput(PreparedOutput kind, const std::string& name,
+[[nodiscard]] bool buildPreparedOutput(FileKind kind, const std::string& name,
                                        std::vector<std::uint8_t> bitmap,
                                        const PrepareOptions& options,
-                                       const LogoPlacement& placement,
                                        std::vector<OutputFile>& files, std::string& error);
 
-// The command that turns the picture `bitmapName` into the logo with the matching options:
-// "tarnwick holiday.bmp /F /B1 /HL".
-std::string tarnwickCommand(const std::string& bitmapName, const PrepareOptions& options,
-                            const LogoPlacement& placement);
+// What the run says once the files are in place: "Wrote the boot logo holiday.lgo (640x300
+// picture on 400 lines).", and for the picture the tarnwick command that converts it.
+std::string writtenReport(FileKind kind, const std::vector<std::string>& names, PictureSize size,
+                          const PrepareOptions& options);

@@ -12,10 +12,10 @@
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
 #include "bitmap/reference_palette.h"
-#include "testing/decoder_test_util.h"
 #include "prepare/decode/open_picture.h"
 #include "tarnwick_version.h"
 #include "testing/bmp_fixture.h"
+#include "testing/decoder_test_util.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
 
@@ -121,9 +121,24 @@ TEST(PrepareProgram, UsageErrorsAndHelp) {
        1,
        "takes an output name ending in .vr0 for the MAKELOGO dumps"},
       {{"in.bmp", "/hl"}, 1, "takes --horizontal L instead"},
-      {{"in.bmp", "/Hz"}, 1, "takes --horizontal L, C or R instead"},
+      {{"in.bmp", "/Hz"}, 1, "takes --horizontal C instead"},
       {{"in.bmp", "/VB"}, 1, "takes --vertical B instead"},
-      {{"in.bmp", "/v"}, 1, "takes --vertical T, C or B instead"},
+      {{"in.bmp", "/v"}, 1, "takes --vertical C instead"},
+      // Every shape tarnwick reads, with the dash too, the advice being what tarnwick reads.
+      {{"in.bmp", "/FF"}, 1, "/FF is an option of tarnwick; tarnwick-prepare takes --full instead"},
+      {{"in.bmp", "/F1"}, 1, "takes --full instead"},
+      {{"in.bmp", "/MM"}, 1, "takes an output name ending in .vr0"},
+      {{"in.bmp", "/H1"}, 1, "takes --horizontal C instead"},
+      {{"in.bmp", "/Bx"}, 1, "takes --background 0 instead"},
+      {{"in.bmp", "/b-1"}, 1, "takes --background 0 instead"},
+      {{"in.bmp", "/B1000"}, 1, "takes --background 0 instead"},
+      {{"in.bmp", "/B271"}, 1, "takes --background 15 instead"},
+      {{"in.bmp", "-B1"}, 1, "-B1 is an option of tarnwick; tarnwick-prepare takes --background 1"},
+      {{"in.bmp", "-F"}, 1, "takes --full instead"},
+      {{"in.bmp", "out.lgo", "-M"}, 1, "takes an output name ending in .vr0"},
+      // A file directly in the root without an extension is taken for one of them.
+      {{"in.bmp", "/X"}, 1, "the output /X would be a file directly in / without an extension"},
+      {{"in.bmp", "/OS2LOGO"}, 1, "give a longer path, such as /./OS2LOGO"},
   };
   for (const UsageCase& c : cases) {
     const ProgramResult r = runProgram(kPrepare, c.args, dir.path());
@@ -413,7 +428,7 @@ TEST(PrepareProgram, LogoAndDumpsAreWhatTarnwickMakesOfThePreparedPicture) {
        "Wrote the boot logo OS2LOGO (101x37 picture on 400 lines).\n"},
       {"Full.LGO",
        {"--full", "--vertical", "t", "--horizontal", "R", "--background=15"},
-       {"/F", "/B15", "/HR", "/VT"},
+       {"/B15", "/HR", "/VT", "/F"},
        "Wrote the boot logo Full.LGO (101x37 picture on 480 lines).\n"},
       {"big.lgo",
        {"--full", "--enlarge", "--dither", "none"},
@@ -421,7 +436,7 @@ TEST(PrepareProgram, LogoAndDumpsAreWhatTarnwickMakesOfThePreparedPicture) {
        "Wrote the boot logo big.lgo (640x234 picture on 480 lines).\n"},
       {"plane.vr2",
        {"--background", "12", "--horizontal", "C", "--vertical", "b"},
-       {"/B12", "/HC", "/VB", "/M"},
+       {"/B12", "/VB", "/M"},
        "Wrote the MAKELOGO dumps plane.vr0 to plane.vr3 (101x37 picture on 400 lines).\n"},
       {"PLANE.VR0",
        {},

@@ -9,15 +9,17 @@
 #include <system_error>
 
 #include "bitmap/palette_bitmap.h"
-#include "platform/file_handle.h"
-#include "platform/output_files.h"
-#include "platform/platform_files.h"
 #include "cli/converter_options.h"
+#include "cli/failure.h"
 #include "cli/out_of_memory.h"
 #include "cli/output_name.h"
 #include "cli/usage.h"
 #include "formats/boot_logo_reader.h"
+#include "formats/file_kind.h"
 #include "formats/makelogo_reader.h"
+#include "platform/file_handle.h"
+#include "platform/output_files.h"
+#include "platform/platform_files.h"
 
 namespace {
 
@@ -38,32 +40,20 @@ constexpr std::array<std::uint32_t, 256> kNibbleSpread = makeNibbleSpread();
 
 constexpr const char* kStandardOutputName = "-";
 
-constexpr const char* kUsage =
-    "Usage: tarnwick-preview INPUT [OUTPUT]\n"
-    "\n"
-    "Writes the screen that a boot logo shows as a 640x480 16-colour BMP picture.\n"
-    "INPUT is a .lgo boot logo file, or one of the MAKELOGO dumps .vr0 to .vr3, in\n"
-    "which case all four dumps with the same base name are read. A boot logo is also\n"
-    "recognised by its content, under any other name, such as OS2LOGO copied from\n"
-    "the boot drive. OUTPUT defaults to the input's name without directory and\n"
-    "extension, followed by -preview.bmp, in the current directory; - writes it to\n"
-    "standard output. An output that is the same file as an input is refused.\n"
-    "\n"
-    "Exit statuses: 0 picture written, 1 usage error, 2 input cannot be opened or\n"
-    "read, 3 picture cannot be written, 4 defective input, 5 out of memory.\n"
-    "\n"
-    "--version shows the program's version.\n";
-
-char lower(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-// The extension in lower case: the last four characters when they start with a dot.
-std::string lowerExtension(const std::string& name) {
-  if (name.size() < 4 || name[name.size() - 4] != '.') return "";
-  std::string extension = name.substr(name.size() - 4);
-  for (char& c : extension) c = lower(c);
-  return extension;
+std::string usageText() {
+  return "Usage: tarnwick-preview INPUT [OUTPUT]\n"
+         "\n"
+         "Writes the screen that a boot logo shows as a 640x480 16-colour BMP picture.\n"
+         "INPUT is a .lgo boot logo file, or one of the MAKELOGO dumps .vr0 to .vr3, in\n"
+         "which case all four dumps with the same base name are read. A boot logo is also\n"
+         "recognised by its content, under any other name, such as OS2LOGO copied from\n"
+         "the boot drive. OUTPUT defaults to the input's name without directory and\n"
+         "extension, followed by -preview.bmp, in the current directory; - writes it to\n"
+         "standard output. An output that is the same file as an input is refused.\n"
+         "\n" +
+         exitStatusesText("picture") +
+         "\n"
+         "--version shows the program's version.\n";
 }
 
 std::string systemReason() {
@@ -71,13 +61,14 @@ std::string systemReason() {
 }
 
 // Reads a whole input file, but no more than one byte beyond kMaxInputBytes, so that an endless
-// stream cannot hold the program. Prints the failure and returns its status.
-int readUpToLimit(const std::string& name, std::vector<std::uint8_t>& bytes) {
+// stream cannot hold the program.
+[[nodiscard]] bool readUpToLimit(const std::string& name, std::vector<std::uint8_t>& bytes,
+                                 Failure& failure) {
   errno = 0;
   const FilePointer file(std::fopen(name.c_str(), "rb"));
   if (!file) {
-    std::fprintf(stderr, "Error opening %s: %s\n", name.c_str(), systemReason().c_str());
-    return exit_status::kUnreadable;
+    failure = unopenableFile(name, systemReason());
+    return false;
   }
   // Grown as the file is read, so a small logo costs its own size, not the whole limit.
   bytes.clear();
@@ -90,72 +81,70 @@ int readUpToLimit(const std::string& name, std::vector<std::uint8_t>& bytes) {
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
   }
   if (std::ferror(file.get()) != 0) {
-    std::fprintf(stderr, "Error reading %s: %s\n", name.c_str(), systemReason().c_str());
-    return exit_status::kUnreadable;
+    failure = unreadableFile(name, systemReason());
+    return false;
   }
-  return exit_status::kOk;
+  return true;
 }
 
-// As readUpToLimit, and a file beyond the limit is a defect.
-int readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
-  if (const int status = readUpToLimit(name, bytes); status != exit_status::kOk) return status;
-  if (bytes.size() > kMaxInputBytes) {
-    std::fprintf(stderr,
-                 "Error in %s: byte offset %s: the file is larger than any boot logo or plane "
-                 "dump\n",
-                 name.c_str(), std::to_string(kMaxInputBytes).c_str());
-    return exit_status::kDefective;
-  }
-  return exit_status::kOk;
+Failure defectFailure(const std::string& name, const InputDefect& defect) {
+  return defectiveInput(name, describeDefect(defect));
 }
 
-int reportDefect(const std::string& name, const InputDefect& defect) {
-  std::fprintf(stderr, "Error in %s: %s\n", name.c_str(), describeDefect(defect).c_str());
-  return exit_status::kDefective;
+// A file read by readUpToLimit that goes beyond the limit is a defect.
+[[nodiscard]] bool checkSize(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                             Failure& failure) {
+  if (bytes.size() <= kMaxInputBytes) return true;
+  failure = defectFailure(name, oversizedInput());
+  return false;
 }
 
-int decodeBootLogo(const std::string& name, const std::vector<std::uint8_t>& bytes,
-                   LogoPlanes& planes) {
+[[nodiscard]] bool readInputFile(const std::string& name, std::vector<std::uint8_t>& bytes,
+                                 Failure& failure) {
+  return readUpToLimit(name, bytes, failure) && checkSize(name, bytes, failure);
+}
+
+[[nodiscard]] bool decodeBootLogo(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                                  LogoPlanes& planes, Failure& failure) {
   InputDefect defect;
-  if (!readBootLogo(bytes.data(), bytes.size(), planes, defect)) return reportDefect(name, defect);
-  return exit_status::kOk;
+  if (readBootLogo(bytes.data(), bytes.size(), planes, defect)) return true;
+  failure = defectFailure(name, defect);
+  return false;
 }
 
-int loadBootLogo(const std::string& name, LogoPlanes& planes) {
+[[nodiscard]] bool loadBootLogo(const std::string& name, LogoPlanes& planes, Failure& failure) {
   std::vector<std::uint8_t> bytes;
-  if (const int status = readInputFile(name, bytes); status != exit_status::kOk) return status;
-  return decodeBootLogo(name, bytes, planes);
+  return readInputFile(name, bytes, failure) && decodeBootLogo(name, bytes, planes, failure);
 }
 
-int loadDumps(const std::string& anyDump, LogoPlanes& planes) {
+[[nodiscard]] bool loadDumps(const std::string& anyDump, LogoPlanes& planes, Failure& failure) {
   const std::array<std::string, 4> names = dumpSetNames(anyDump);
   std::array<std::vector<std::uint8_t>, 4> dumps;
   for (std::size_t n = 0; n < names.size(); ++n) {
-    if (const int status = readInputFile(names[n], dumps[n]); status != exit_status::kOk)
-      return status;
+    if (!readInputFile(names[n], dumps[n], failure)) return false;
   }
   InputDefect defect;
-  if (!readMakelogoDumps(dumps, planes, defect)) {
-    return reportDefect(names[static_cast<std::size_t>(defect.plane)], defect);
-  }
-  return exit_status::kOk;
+  if (readMakelogoDumps(dumps, planes, defect)) return true;
+  failure = defectFailure(names[static_cast<std::size_t>(defect.plane)], defect);
+  return false;
 }
 
-constexpr const char* kProgram = "tarnwick-preview";
+constexpr CompanionProgram kProgram = CompanionProgram::kPreview;
 
-int usageError(const std::string& why) {
-  return ::usageError(kProgram, why);
+Failure usageError(const std::string& why) {
+  return usageFailure(programName(kProgram), why);
 }
 
-// A name that does not tell, such as OS2LOGO from the boot drive: a boot logo if its directory
-// says so, anything else a usage error as before.
-int loadByContent(const std::string& name, LogoPlanes& planes) {
+// A name that does not tell, such as OS2LOGO from the boot drive: a boot logo, whole or damaged,
+// if its directory has a logo's shape, anything else a usage error as before.
+[[nodiscard]] bool loadByContent(const std::string& name, LogoPlanes& planes, Failure& failure) {
   std::vector<std::uint8_t> bytes;
-  if (const int status = readUpToLimit(name, bytes); status != exit_status::kOk) return status;
-  if (bytes.size() > kMaxInputBytes || !looksLikeBootLogo(bytes.data(), bytes.size())) {
-    return usageError(name + " is neither a .lgo file nor a .vr0 to .vr3 dump");
+  if (!readUpToLimit(name, bytes, failure)) return false;
+  if (!looksLikeBootLogo(bytes.data(), bytes.size())) {
+    failure = usageError(name + " is neither a .lgo file nor a .vr0 to .vr3 dump");
+    return false;
   }
-  return decodeBootLogo(name, bytes, planes);
+  return checkSize(name, bytes, failure) && decodeBootLogo(name, bytes, planes, failure);
 }
 
 }  // namespace
@@ -183,71 +172,45 @@ std::vector<std::uint8_t> renderPreview(const LogoPlanes& planes) {
   return out;
 }
 
-PreviewInput previewInputKind(const std::string& name) {
-  const std::string extension = lowerExtension(name);
-  if (extension == ".lgo") return PreviewInput::kBootLogo;
-  if (extension.size() == 4 && extension.compare(0, 3, ".vr") == 0 && extension[3] >= '0' &&
-      extension[3] <= '3') {
-    return PreviewInput::kDumps;
-  }
-  return PreviewInput::kUnknown;
+InputDefect oversizedInput() {
+  return InputDefect::atOffset(InputDefect::kNoPlane, kMaxInputBytes,
+                               "the file is larger than any boot logo or plane dump");
 }
 
-int loadPreviewInput(const std::string& input, LogoPlanes& planes) {
-  switch (previewInputKind(input)) {
-    case PreviewInput::kBootLogo:
-      return loadBootLogo(input, planes);
-    case PreviewInput::kDumps:
-      return loadDumps(input, planes);
-    case PreviewInput::kUnknown:
-      break;
-  }
-  return loadByContent(input, planes);
+bool loadPreviewInput(const std::string& input, LogoPlanes& planes, Failure& failure) {
+  const FileKind kind = fileKind(input);
+  if (kind == FileKind::kBootLogo) return loadBootLogo(input, planes, failure);
+  if (kind == FileKind::kDump) return loadDumps(input, planes, failure);
+  return loadByContent(input, planes, failure);
 }
 
 std::vector<std::string> previewInputNames(const std::string& input) {
-  switch (previewInputKind(input)) {
-    case PreviewInput::kBootLogo:
-    case PreviewInput::kUnknown:
-      break;
-    case PreviewInput::kDumps: {
-      const std::array<std::string, 4> names = dumpSetNames(input);
-      return {names.begin(), names.end()};
-    }
-  }
-  return {input};
+  if (fileKind(input) != FileKind::kDump) return {input};
+  const std::array<std::string, 4> names = dumpSetNames(input);
+  return {names.begin(), names.end()};
 }
 
-const char* previewUsageText() {
-  return kUsage;
+std::string previewUsageText() {
+  return usageText();
 }
 
 namespace {
 
-int runPreviewSteps(int argc, const char* const* argv) {
-  bool help = argc < 2;
-  bool version = false;
+// The run after the command line's help and version: false when it fails.
+[[nodiscard]] bool runPreviewSteps(int argc, const char* const* argv, Failure& failure) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    help = help || argument == "-h" || argument == "--help";
-    version = version || argument == "--version";
-  }
-  if (help) {
-    std::printf("%s", kUsage);
-    return exit_status::kOk;
-  }
-  if (version) {
-    printVersion(kProgram);
-    return exit_status::kOk;
-  }
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument.size() > 1 && argument[0] == '-') return usageError("unknown option " + argument);
-    if (refuseConverterOption(CompanionProgram::kPreview, argument)) {
-      return exit_status::kUsageError;
+    if (!checkNotConverterOption(kProgram, argument, failure)) return false;
+    if (argument.size() > 1 && argument[0] == '-') {
+      failure = usageError("unknown option " + argument);
+      return false;
     }
   }
-  if (argc > 3) return usageError("too many arguments");
+  if (argc > 3) {
+    failure = usageError("too many arguments");
+    return false;
+  }
+  if (argc == 3 && !checkNotBareRootName(kProgram, argv[2], failure)) return false;
 
   const std::string input = argv[1];
   const std::string output =
@@ -257,25 +220,43 @@ int runPreviewSteps(int argc, const char* const* argv) {
     // Replacing an input would destroy the very logo the picture shows.
     for (const std::string& name : previewInputNames(input)) {
       if (sameFile(output.c_str(), name.c_str())) {
-        return usageError(output + " is the same file as the input " + name);
+        failure = usageError(output + " is the same file as the input " + name);
+        return false;
       }
     }
   }
   const auto planes = std::make_unique<LogoPlanes>();
-  if (const int status = loadPreviewInput(input, *planes); status != exit_status::kOk)
-    return status;
-  if (toStandardOutput) {
-    return writeToStandardOutput(renderPreview(*planes)) ? exit_status::kOk
-                                                         : exit_status::kWriteFailed;
+  if (!loadPreviewInput(input, *planes, failure)) return false;
+  const bool written = toStandardOutput ? writeToStandardOutput(renderPreview(*planes))
+                                        : writeOutputFiles({{output, renderPreview(*planes)}});
+  if (!written) {
+    failure = unwrittenOutput();
+    return false;
   }
-  if (!writeOutputFiles({{output, renderPreview(*planes)}})) return exit_status::kWriteFailed;
-  std::printf("Wrote %s.\n", output.c_str());
-  return exit_status::kOk;
+  if (!toStandardOutput) std::printf("Wrote %s.\n", output.c_str());
+  return true;
 }
 
 }  // namespace
 
 int runPreview(int argc, const char* const* argv) {
+  bool help = argc < 2;
+  bool version = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    help = help || argument == "-h" || argument == "--help";
+    version = version || argument == "--version";
+  }
+  if (help) {
+    std::printf("%s", usageText().c_str());
+    return exit_status::kOk;
+  }
+  if (version) {
+    printVersion(programName(kProgram));
+    return exit_status::kOk;
+  }
   const OutOfMemoryReport outOfMemory;
-  return runPreviewSteps(argc, argv);
+  Failure failure;
+  if (!runPreviewSteps(argc, argv, failure)) return reportFailure(failure);
+  return exit_status::kOk;
 }

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "logo/logo_planes.h"
 #include "cli/exit_status.h"
+#include "cli/failure.h"
 #include "cli/output_name.h"
+#include "formats/input_defect.h"
+#include "logo/logo_planes.h"
 
 // No boot logo or dump comes near this; a larger file is refused unread.
 constexpr std::size_t kMaxInputBytes = std::size_t{1} << 20;
@@ -18,15 +20,12 @@ constexpr std::size_t kMaxInputBytes = std::size_t{1} << 20;
 // The picture: 640 by 480, 4 bits per pixel, the reference palette, rows bottom first.
 std::vector<std::uint8_t> renderPreview(const LogoPlanes& planes);
 
-enum class PreviewInput { kBootLogo, kDumps, kUnknown };
+// What a file beyond kMaxInputBytes is.
+InputDefect oversizedInput();
 
-// By the extension, in any letter case: ".lgo", or ".vr0" to ".vr3".
-PreviewInput previewInputKind(const std::string& name);
-
-// Reads the logo or the dump set named `input` into `planes`. Returns exit_status::kOk, or prints
-// one line on standard error and returns exit_status::kUnreadable, exit_status::kDefective or, for
-// a file of another name that is no boot logo, exit_status::kUsageError.
-int loadPreviewInput(const std::string& input, LogoPlanes& planes);
+// Reads the logo or the dump set named `input` into `planes`. False for an input that cannot be
+// read, is defective or, under a name that does not say what it is, is no boot logo.
+[[nodiscard]] bool loadPreviewInput(const std::string& input, LogoPlanes& planes, Failure& failure);
 
 // The files the run reads for `input`: the logo (or a file that may be one, by its content), or
 // the four dumps of its set.
@@ -36,4 +35,4 @@ std::vector<std::string> previewInputNames(const std::string& input);
 int runPreview(int argc, const char* const* argv);
 
 // The text printed for no arguments, -h and --help.
-const char* previewUsageText();
+std::string previewUsageText();

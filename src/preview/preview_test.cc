@@ -13,13 +13,13 @@
 #include "bitmap/byte_stream.h"
 #include "bitmap/reference_palette.h"
 #include "byte_order.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/makelogo_dump.h"
 #include "logo/logo_planes.h"
 #include "tarnwick_version.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
-#include "formats/boot_logo_writer.h"
-#include "formats/makelogo_dump.h"
 
 namespace {
 
@@ -106,22 +106,6 @@ TEST(RenderPreviewTest, ConverterReadsItBackPixelForPixel) {
           << x << "," << y;
     }
   }
-}
-
-TEST(PreviewNamesTest, InputKinds) {
-  const struct {
-    const char* name;
-    PreviewInput kind;
-  } cases[] = {
-      {"logo.lgo", PreviewInput::kBootLogo}, {"LOGO.LGO", PreviewInput::kBootLogo},
-      {"a/b.Lgo", PreviewInput::kBootLogo},  {".lgo", PreviewInput::kBootLogo},
-      {"logo.vr0", PreviewInput::kDumps},    {"logo.VR3", PreviewInput::kDumps},
-      {"logo.vR2", PreviewInput::kDumps},    {"logo.vr4", PreviewInput::kUnknown},
-      {"logo.bmp", PreviewInput::kUnknown},  {"logo", PreviewInput::kUnknown},
-      {"lgo", PreviewInput::kUnknown},       {"logo.lgo.bak", PreviewInput::kUnknown},
-      {"logoxlgo", PreviewInput::kUnknown},  {"", PreviewInput::kUnknown},
-  };
-  for (const auto& c : cases) EXPECT_EQ(previewInputKind(c.name), c.kind) << c.name;
 }
 
 // In-process runs of the program, with every file in a temporary directory.
@@ -219,6 +203,44 @@ TEST_F(RunPreviewTest, UsageErrors) {
   }
 }
 
+// A bare name in the root is no file anyone means: it is an option of tarnwick's shape.
+TEST_F(RunPreviewTest, BareNamesInTheRootAreRefused) {
+  writeLogo("logo.lgo");
+  const Outcome r = run({dir.file("logo.lgo"), "/X"});
+  EXPECT_EQ(r.status, exit_status::kUsageError);
+  EXPECT_EQ(r.err,
+            "Error: the output /X would be a file directly in / without an extension, which "
+            "tarnwick reads as an option; give a longer path, such as /./X, if it is meant; "
+            "tarnwick-preview --help tells the usage.\n");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"logo.lgo"});
+}
+
+// A file with a logo's directory is read as a logo whatever its name, so that its defect is told
+// as for a .lgo.
+TEST_F(RunPreviewTest, ALogoByItsShapeHasItsDefectToldUnderAnyName) {
+  const Bytes logo = encodeBootLogo(*planes);
+  Bytes longer = logo;
+  longer.push_back(0);
+  const struct {
+    const char* what;
+    Bytes file;
+    std::string defect;
+  } cases[] = {
+      {"a byte short", Bytes(logo.begin(), logo.end() - 1), ": plane 3, byte offset 28: data of "},
+      {"a byte extra", longer, ": byte offset " + std::to_string(logo.size()) + ": 1 byte follows"},
+      {"directory only", Bytes(logo.begin(), logo.begin() + 32), ": plane 0, byte offset 4: "},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"OS2LOGO", "damaged.lgo", "logo.bin"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + name);
+      ASSERT_TRUE(writeFile(dir.file(name), c.file));
+      const Outcome r = run({dir.file(name), dir.file("out.bmp")});
+      EXPECT_EQ(r.status, exit_status::kDefective);
+      EXPECT_EQ(r.err.rfind("Error in " + dir.file(name) + c.defect, 0), 0u) << r.err;
+    }
+  }
+}
+
 // tarnwick's options are refused wherever they stand, before anything is read or written.
 TEST_F(RunPreviewTest, ConverterOptionsAreRefused) {
   writeLogo("logo.lgo");
@@ -231,6 +253,12 @@ TEST_F(RunPreviewTest, ConverterOptionsAreRefused) {
       {{"/f", logo}, "/f"},
       {{logo, dir.file("out.bmp"), "/VB"}, "/VB"},
       {{"missing.lgo", "/m"}, "/m"},
+      {{logo, "/B1000"}, "/B1000"},
+      {{logo, "/FF"}, "/FF"},
+      {{logo, "/H1"}, "/H1"},
+      {{logo, "-B1"}, "-B1"},
+      {{logo, "-F"}, "-F"},
+      {{"-M", logo}, "-M"},
   };
   for (const auto& c : cases) {
     const Outcome r = run(c.args);

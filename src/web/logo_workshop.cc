@@ -3,41 +3,34 @@
 #include <memory>
 #include <utility>
 
-#include "bitmap/bitmap_image.h"
-#include "bitmap/byte_stream.h"
+#include "cli/failure.h"
+#include "formats/boot_logo_reader.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/file_kind.h"
+#include "formats/logo_files.h"
+#include "formats/makelogo_dump.h"
+#include "formats/makelogo_reader.h"
 #include "prepare/decode/open_picture.h"
 #include "prepare/fitted_picture.h"
 #include "prepare/prepare_pipeline.h"
 #include "preview/preview.h"
-#include "convert/status_code.h"
-#include "formats/boot_logo_reader.h"
-#include "formats/makelogo_reader.h"
 
 namespace {
 
-// tarnwick's report of a bitmap it cannot load, on one line.
-std::string loadFailureLine(StatusCode code) {
-  if (const char* message = statusMessage(code)) return std::string("Error: ") + message;
-  return "Error reading file rc=" + std::to_string(code);
-}
-
 // tarnwick-prepare's report of a picture it cannot read.
 std::string pictureFailureLine(const std::string& name, const std::string& why) {
-  return "Error in " + name + ": " + why;
+  return defectiveInput(name, why).message;
 }
 
 // tarnwick-preview's report of a defective input.
 std::string defectLine(const std::string& name, const InputDefect& defect) {
-  return "Error in " + name + ": " + describeDefect(defect);
+  return defectiveInput(name, describeDefect(defect)).message;
 }
 
 // tarnwick-preview reads no more than this, so neither do we.
 bool refuseOversized(std::size_t size, const std::string& name, std::string& line) {
   if (size <= kMaxInputBytes) return false;
-  InputDefect defect;
-  defect.position = kMaxInputBytes;
-  defect.what = "the file is larger than any boot logo or plane dump";
-  line = defectLine(name, defect);
+  line = defectLine(name, oversizedInput());
   return true;
 }
 
@@ -110,17 +103,14 @@ bool LogoWorkshop::openDumps(const std::array<std::vector<std::uint8_t>, 4>& dum
 
 // The pipeline's two halves, kept apart so that each result can be reused. The picture is
 // decoded as tarnwick-prepare decodes it, for the screen these choices fit it to.
-const RgbImage* LogoWorkshop::fitted(const FitKey& key) {
+const RgbImage* LogoWorkshop::fitted(const LogoChoices& choices) {
+  const std::string key = stageKey(choices, PrepareStage::kFit);
   auto found = fittedCache_.find(key);
   if (found != fittedCache_.end()) return &found->second;
-  PrepareOptions options;
-  options.background = key.background;
-  options.fullScreen = key.fullScreen;
-  options.enlarge = key.enlarge;
-  const PreparePipeline pipeline(options);
+  const PreparePipeline pipeline(choices);
   const PictureSize screen = pipeline.screen();
   std::unique_ptr<PictureSource> source;
-  if (openSource_ && !options.fullScreen) source = std::move(openSource_);
+  if (openSource_ && !choices.fullScreen) source = std::move(openSource_);
   openSource_.reset();
   std::string error;
   if (!source) {
@@ -153,15 +143,12 @@ const RgbImage* LogoWorkshop::fitted(const FitKey& key) {
 }
 
 const std::vector<std::uint8_t>* LogoWorkshop::prepared(const LogoChoices& choices) {
-  const FitKey fitKey{choices.background, choices.fullScreen, choices.enlarge};
-  const PrepareKey key{fitKey, choices.dither};
+  const std::string key = stageKey(choices, PrepareStage::kReduce);
   auto found = preparedCache_.find(key);
   if (found == preparedCache_.end()) {
-    const RgbImage* image = fitted(fitKey);
+    const RgbImage* image = fitted(choices);
     if (image == nullptr) return nullptr;
-    PrepareOptions options;
-    options.dither = choices.dither;
-    found = preparedCache_.emplace(key, PreparePipeline(options).reduce(*image)).first;
+    found = preparedCache_.emplace(key, PreparePipeline(choices).reduce(*image)).first;
   }
   return &found->second;
 }
@@ -176,14 +163,22 @@ bool LogoWorkshop::compose(const LogoChoices& choices) {
     return false;
   }
   prepared_ = bitmap;
-  fitted_ = fitted({choices.background, choices.fullScreen, choices.enlarge});
-  ByteStream stream(prepared_->data(), prepared_->size());
-  const BitmapImage image(stream);
-  if (image.status() != status::kOk) {
-    message_ = loadFailureLine(image.status());
+  fitted_ = fitted(choices);
+  LogoSettings settings = choices;
+  settings.dumps = false;
+  LogoFiles files;
+  std::string why;
+  if (!makeLogo(prepared_->data(), prepared_->size(), settings, planes_, files, why)) {
+    message_ = unconvertiblePicture(why).message;
     return false;
   }
-  composeLogo(planes_, image, choices.background, choices.hAlign, choices.vAlign,
-              choices.fullScreen ? 1 : 0);
   return true;
+}
+
+std::vector<std::uint8_t> LogoWorkshop::download(const std::string& name) const {
+  const FileKind kind = fileKind(name);
+  if (kind == FileKind::kBootLogo) return encodeBootLogo(planes_);
+  if (kind == FileKind::kBitmap) return *prepared_;
+  if (kind != FileKind::kDump) return {};
+  return formatMakelogoDump(planes_.planes[static_cast<std::size_t>(dumpPlane(name))]);
 }

@@ -8,23 +8,16 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "logo/logo_planes.h"
 #include "prepare/colour_reduction.h"
 #include "prepare/picture_source.h"
+#include "prepare/prepare_options.h"
 #include "prepare/rgb_image.h"
 
-// What the page lets a user choose, in the command lines' terms.
-struct LogoChoices {
-  std::uint8_t background = 0;  // colour index, /B and --background
-  std::uint8_t hAlign = 0;      // alignment codes as /H sets them
-  std::uint8_t vAlign = 0;      // and as /V sets them
-  bool fullScreen = false;      // /F and --full
-  bool enlarge = false;         // --enlarge
-  DitherMethod dither = DitherMethod::kBest;
-};
+// What the page lets a user choose: tarnwick-prepare's choices.
+using LogoChoices = PrepareOptions;
 
 class LogoWorkshop {
  public:
@@ -64,37 +57,24 @@ class LogoWorkshop {
   const RgbImage* fittedPicture() const { return fitted_; }
   const std::string& message() const { return message_; }
 
- private:
-  // Choices that change the fitted picture, and with the colour reduction, the prepared bitmap.
-  // The background counts even for an opaque picture: the fit may blend it in at the edges.
-  struct FitKey {
-    std::uint8_t background = 0;
-    bool fullScreen = false;
-    bool enlarge = false;
-    bool operator<(const FitKey& other) const {
-      return std::tie(background, fullScreen, enlarge) <
-             std::tie(other.background, other.fullScreen, other.enlarge);
-    }
-  };
-  struct PrepareKey {
-    FitKey fit;
-    DitherMethod dither = DitherMethod::kBest;
-    bool operator<(const PrepareKey& other) const {
-      return std::tie(fit, dither) < std::tie(other.fit, other.dither);
-    }
-  };
+  // A download by its name's kind: the ".lgo" or a dump ".vr0" to ".vr3" of the screen, or the
+  // prepared bitmap for ".bmp"; empty for any other name.
+  std::vector<std::uint8_t> download(const std::string& name) const;
 
+ private:
   // Null, with message_ set, when the picture turns out damaged.
-  const RgbImage* fitted(const FitKey& key);
+  const RgbImage* fitted(const LogoChoices& choices);
   const std::vector<std::uint8_t>* prepared(const LogoChoices& choices);
   void forgetPicture();
 
   std::vector<std::uint8_t> pictureFile_;
   std::string pictureName_;
   std::unique_ptr<PictureSource> openSource_;  // opened by openPicture, not yet read
-  // A large picture takes far longer to fit than to reduce: each is done once per choice.
-  std::map<FitKey, RgbImage> fittedCache_;
-  std::map<PrepareKey, std::vector<std::uint8_t>> preparedCache_;
+  // A large picture takes far longer to fit than to reduce: each is done once per choice, kept
+  // by the choices that count up to it (stageKey). The background counts even for an opaque
+  // picture: the fit may blend it in at the edges.
+  std::map<std::string, RgbImage> fittedCache_;
+  std::map<std::string, std::vector<std::uint8_t>> preparedCache_;
   const std::vector<std::uint8_t> noBitmap_{};
   const std::vector<std::uint8_t>* prepared_ = &noBitmap_;
   const RgbImage* fitted_ = nullptr;

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "bitmap/reference_palette.h"
-#include "testing/decoder_test_util.h"
-#include "preview/preview.h"
-#include "testing/bmp_fixture.h"
-#include "testing/run_program.h"
-#include "testing/temp_dir.h"
 #include "formats/boot_logo_writer.h"
 #include "formats/makelogo_dump.h"
+#include "preview/preview.h"
+#include "testing/bmp_fixture.h"
+#include "testing/decoder_test_util.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -62,9 +62,9 @@ struct PlacementCase {
 TEST(LogoWorkshop, PlacesThePictureAsTheChoicesSay) {
   const PlacementCase cases[] = {
       {{}, 300, 190, 400},
-      {{7, kAlignLeft, kAlignTop, false, false, DitherMethod::kNone}, 0, 0, 400},
-      {{12, kAlignRight, kAlignBottom, false, false, DitherMethod::kBest}, 600, 380, 400},
-      {{1, kAlignRight, kAlignBottom, true, false, DitherMethod::kBest}, 600, 460, 480},
+      {{{7, kAlignLeft, kAlignTop, false, false}, false, DitherMethod::kNone}, 0, 0, 400},
+      {{{12, kAlignRight, kAlignBottom, false, false}, false, DitherMethod::kBest}, 600, 380, 400},
+      {{{1, kAlignRight, kAlignBottom, true, false}, false, DitherMethod::kBest}, 600, 460, 480},
   };
   LogoWorkshop workshop;
   fillPicture(workshop, 40, 20);
@@ -150,7 +150,7 @@ struct ProgramCase {
   LogoChoices choices;
 };
 
-// The page's picture and message are tarnwick-prepare's, whichever choices come first.
+// The page's picture, files and message are tarnwick-prepare's, whichever choices come first.
 TEST(LogoWorkshop, MakesTheBitmapAndMessageTarnwickPrepareWrites) {
   LogoChoices fullEnlarged;
   fullEnlarged.background = 9;
@@ -188,6 +188,20 @@ TEST(LogoWorkshop, MakesTheBitmapAndMessageTarnwickPrepareWrites) {
     if (program.status == 0) {
       ASSERT_TRUE(made) << workshop.message();
       EXPECT_EQ(workshop.preparedBitmap(), readFile(dir.path() + "/out.bmp"));
+      // The downloads by name are the files tarnwick-prepare writes under such names.
+      EXPECT_EQ(workshop.download(".bmp"), workshop.preparedBitmap());
+      EXPECT_TRUE(workshop.download(".png").empty());
+      args[1] = "out.lgo";
+      ASSERT_EQ(runProgram(TARNWICK_PREPARE_BINARY, args, dir.path()).status, 0);
+      EXPECT_EQ(workshop.download(".lgo"), readFile(dir.path() + "/out.lgo"));
+      if (!c.choices.fullScreen) {
+        args[1] = "out.VR0";
+        ASSERT_EQ(runProgram(TARNWICK_PREPARE_BINARY, args, dir.path()).status, 0);
+        for (const char n : {'0', '1', '2', '3'}) {
+          EXPECT_EQ(workshop.download(std::string(".vr") + n),
+                    readFile(dir.path() + "/out.VR" + n));
+        }
+      }
     } else {
       EXPECT_FALSE(made);
       EXPECT_EQ(workshop.message() + "\n", program.err);

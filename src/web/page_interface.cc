@@ -6,22 +6,13 @@
 #include <vector>
 
 #include "bitmap/reference_palette.h"
-#include "logo/logo_planes.h"
+#include "cli/converter_options.h"
+#include "convert/status_code.h"
+#include "logo/logo_settings.h"
 #include "prepare/reduce/dither_methods.h"
 #include "screen_size.h"
 
 namespace {
-
-struct Alignment {
-  const char* letter;
-  const char* label;
-  std::uint8_t code;
-};
-
-constexpr Alignment kHorizontal[] = {
-    {"L", "Left", kAlignLeft}, {"C", "Centre", 0}, {"R", "Right", kAlignRight}};
-constexpr Alignment kVertical[] = {
-    {"T", "Top", kAlignTop}, {"C", "Centre", 0}, {"B", "Bottom", kAlignBottom}};
 
 // As the README lists them; the page names its swatches so.
 constexpr const char* kColourNames[] = {"black",      "dark blue",    "dark green", "dark cyan",
@@ -30,15 +21,20 @@ constexpr const char* kColourNames[] = {"black",      "dark blue",    "dark gree
                                         "red",        "magenta",      "yellow",     "white"};
 static_assert(std::size(kColourNames) == std::tuple_size<decltype(ReferencePalette)>::value);
 
-template <std::size_t N>
-bool alignmentCode(const Alignment (&table)[N], const std::string& letter, std::uint8_t& code) {
-  for (const Alignment& alignment : table) {
-    if (letter == alignment.letter) {
-      code = alignment.code;
-      return true;
-    }
-  }
-  return false;
+// The page's record in the options' own terms: each control's value as the command line writes
+// it, a switch that is off as nothing.
+struct PageValue {
+  const char* option;
+  std::string value;
+};
+
+std::vector<PageValue> pageValues(const PageChoices& page) {
+  return {{"--background", std::to_string(page.background)},
+          {"--horizontal", page.hAlign},
+          {"--vertical", page.vAlign},
+          {"--full", page.fullScreen ? "on" : ""},
+          {"--enlarge", page.enlarge ? "on" : ""},
+          {"--dither", page.dither}};
 }
 
 // A name any shell and tarnwick take as it is.
@@ -75,13 +71,12 @@ std::string jsonText(const std::string& text) {
   return out + "\"";
 }
 
-template <std::size_t N>
-std::string jsonAlignments(const Alignment (&table)[N]) {
+std::string jsonAlignments(const Alignments& side) {
   std::string out = "[";
-  for (const Alignment& alignment : table) {
+  for (const Alignment& alignment : side) {
     if (out.size() > 1) out += ",";
-    out += "{\"letter\":" + jsonText(alignment.letter) + ",\"label\":" + jsonText(alignment.label) +
-           "}";
+    out += "{\"letter\":" + jsonText(std::string(1, alignment.letter)) +
+           ",\"label\":" + jsonText(alignment.label) + "}";
   }
   return out + "]";
 }
@@ -89,21 +84,12 @@ std::string jsonAlignments(const Alignment (&table)[N]) {
 }  // namespace
 
 bool toLogoChoices(const PageChoices& page, LogoChoices& choices, std::string& error) {
-  if (page.background < 0 || page.background > 15) {
-    error = "--background wants a colour 0 to 15, not \"" + std::to_string(page.background) + "\"";
-    return false;
-  }
-  choices.background = static_cast<std::uint8_t>(page.background);
-  if (!alignmentCode(kHorizontal, page.hAlign, choices.hAlign) ||
-      !alignmentCode(kVertical, page.vAlign, choices.vAlign)) {
-    error = "unknown alignment " + page.hAlign + page.vAlign;
-    return false;
-  }
-  choices.fullScreen = page.fullScreen;
-  choices.enlarge = page.enlarge;
-  if (!parseDitherMethod(page.dither, choices.dither)) {
-    error = "--dither wants " + ditherMethodNames() + ", not \"" + page.dither + "\"";
-    return false;
+  choices = LogoChoices();
+  for (const PageValue& value : pageValues(page)) {
+    const PrepareOption* option = findPrepareOption(value.option);
+    const bool isSwitch = option->valueName == nullptr;
+    if (isSwitch && value.value.empty()) continue;
+    if (!takeOption(*option, isSwitch ? "" : value.value, choices, error)) return false;
   }
   return true;
 }
@@ -120,16 +106,23 @@ std::string downloadBase(const std::string& fileName, OpenKind kind) {
 std::string commandLines(const std::string& fileName, OpenKind kind, const PageChoices& choices) {
   if (kind != OpenKind::kPicture) return "tarnwick-preview " + quoted(fileName);
   const std::string base = downloadBase(fileName, kind);
-  std::string prepare = "tarnwick-prepare " + quoted(fileName) + " " + base + ".bmp" +
-                        " --background " + std::to_string(choices.background);
-  if (choices.fullScreen) prepare += " --full";
-  if (choices.enlarge) prepare += " --enlarge";
-  prepare += " --dither " + quoted(choices.dither);
-  const std::string convert = "tarnwick " + base + " /B" + std::to_string(choices.background) +
-                              " /H" + choices.hAlign + " /V" + choices.vAlign;
-  if (choices.fullScreen) return prepare + "\n" + convert + " /F";
+  LogoChoices options;
+  std::string error;
+  if (!toLogoChoices(choices, options, error)) options = LogoChoices();
+  std::string prepare = "tarnwick-prepare " + quoted(fileName) + " " + base + ".bmp";
+  for (const PrepareOption* option = prepareOptionsBegin(); option != prepareOptionsEnd();
+       ++option) {
+    const std::string value = option->spell(options);
+    if (option->stage == PrepareStage::kPlace || value.empty()) continue;
+    prepare += std::string(" ") + option->name;
+    if (option->valueName != nullptr) prepare += " " + quoted(value);
+  }
+  const std::string convert = converterCommand(base, options, Spelling::kEvery);
+  if (options.fullScreen) return prepare + "\n" + convert;
   // MAKELOGO takes 400-line logos only.
-  return prepare + "\n" + convert + "\n" + convert + " /M";
+  LogoSettings dumps = options;
+  dumps.dumps = true;
+  return prepare + "\n" + convert + "\n" + converterCommand(base, dumps, Spelling::kEvery);
 }
 
 std::string pageConstants() {
@@ -151,10 +144,11 @@ std::string pageConstants() {
     methods += "{\"name\":" + jsonText(entry->name) + ",\"help\":" + jsonText(entry->help) + "}";
   }
   return "{\"colours\":[" + colours + "],\"colourNames\":[" + names +
-         "],\"hAlign\":" + jsonAlignments(kHorizontal) +
-         ",\"vAlign\":" + jsonAlignments(kVertical) + ",\"dither\":[" + methods +
+         "],\"hAlign\":" + jsonAlignments(kHorizontalAlignments) +
+         ",\"vAlign\":" + jsonAlignments(kVerticalAlignments) + ",\"dither\":[" + methods +
          "],\"screenWidth\":" + std::to_string(screen::kWidth) +
          ",\"screenLines\":" + std::to_string(screen::kLines) +
          ",\"logoLines\":" + std::to_string(screen::logoLines(false)) +
-         ",\"fullScreenLines\":" + std::to_string(screen::logoLines(true)) + "}";
+         ",\"fullScreenLines\":" + std::to_string(screen::logoLines(true)) + ",\"outOfMemory\":" +
+         jsonText(std::string("Error: ") + statusMessage(status::kOutOfMemory)) + "}";
 }

@@ -32,5 +32,6 @@ std::string commandLines(const std::string& fileName, OpenKind kind, const PageC
 
 // The constants as one JSON object: the 16 colours (0xRRGGBB) and their names, the alignments
 // (letter and label), the colour reductions (name and help, the default first), the screen's width
-// and lines, and the logo's lines without and with the full screen.
+// and lines, the logo's lines without and with the full screen, and the line the programs print
+// when memory runs out, for the page to show when its core does.
 std::string pageConstants();

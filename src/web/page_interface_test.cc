@@ -84,9 +84,10 @@ TEST(PageInterface, ConstantsComeFromTheCoresTables) {
   EXPECT_NE(constants.find("\"dither\":[{\"name\":\"best\",\"help\":\""), std::string::npos);
   EXPECT_NE(constants.find("{\"name\":\"none\""), std::string::npos);
   EXPECT_NE(constants.find("\"screenWidth\":640,\"screenLines\":480,\"logoLines\":400,"
-                           "\"fullScreenLines\":480}"),
+                           "\"fullScreenLines\":480,"),
             std::string::npos)
       << constants;
+  EXPECT_NE(constants.find(",\"outOfMemory\":\"Error: Ran out of memory!\"}"), std::string::npos);
 }
 
 }  // namespace
