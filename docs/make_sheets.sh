@@ -25,12 +25,14 @@ sheet() {
   "$after" "$picture" "$work/after.bmp" >/dev/null
   "$im" "$picture" -colorspace RGB -dither FloydSteinberg -remap "$work/palette.miff" \
     -colorspace sRGB "$work/magick.png"
+  # The crops go to the work folder, never beside a picture that is not ours.
+  "$im" "$picture" "$work/picture.png"
   local panel
-  for panel in "$picture" "$work/before.bmp" "$work/after.bmp" "$work/magick.png"; do
+  for panel in "$work/picture.png" "$work/before.bmp" "$work/after.bmp" "$work/magick.png"; do
     "$im" "$panel" -crop "$crop" +repage -filter point -resize 300% "$panel.crop.png"
   done
   "$montage" -font "$font" -pointsize 13 \
-    -label 'picture' "$picture.crop.png" -label 'before' "$work/before.bmp.crop.png" \
+    -label 'picture' "$work/picture.png.crop.png" -label 'before' "$work/before.bmp.crop.png" \
     -label 'after' "$work/after.bmp.crop.png" -label 'ImageMagick' "$work/magick.png.crop.png" \
     -tile 4x1 -geometry +3+3 "$work/sheet.png"
   "$im" "$work/sheet.png" -strip "$format:$root/docs/$name.png"
