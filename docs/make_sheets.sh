@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the README's before-and-after sheets for a logo and for lettering: a crop of the picture,
-# of tarnwick-prepare's result from two builds (before and after a change to the colours) and of
-# ImageMagick's best 16-colour remap, each enlarged 3 times.
-#   docs/make_sheets.sh BEFORE_BUILD_DIR AFTER_BUILD_DIR   (needs convert-im6.q16, montage-im6.q16)
+# Makes the README's before-and-after sheets for logos, lettering, grounds, a sky and a photo: a
+# crop of the picture, of tarnwick-prepare's result from two builds (before and after a change to
+# the colours) and of ImageMagick's best 16-colour remap, each enlarged 3 times.
+#   docs/make_sheets.sh BEFORE_BUILD_DIR AFTER_BUILD_DIR   (needs convert-im6.q16, montage-im6.q16,
+#   the shared picture-quality graphics beside the repository and python3-skimage's photos)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 before=$1/tarnwick-prepare
@@ -24,12 +25,14 @@ sheet() {
   "$after" "$picture" "$work/after.bmp" >/dev/null
   "$im" "$picture" -colorspace RGB -dither FloydSteinberg -remap "$work/palette.miff" \
     -colorspace sRGB "$work/magick.png"
+  # The crops go to the work folder, never beside a picture that is not ours.
+  "$im" "$picture" "$work/picture.png"
   local panel
-  for panel in "$picture" "$work/before.bmp" "$work/after.bmp" "$work/magick.png"; do
+  for panel in "$work/picture.png" "$work/before.bmp" "$work/after.bmp" "$work/magick.png"; do
     "$im" "$panel" -crop "$crop" +repage -filter point -resize 300% "$panel.crop.png"
   done
   "$montage" -font "$font" -pointsize 13 \
-    -label 'picture' "$picture.crop.png" -label 'before' "$work/before.bmp.crop.png" \
+    -label 'picture' "$work/picture.png.crop.png" -label 'before' "$work/before.bmp.crop.png" \
     -label 'after' "$work/after.bmp.crop.png" -label 'ImageMagick' "$work/magick.png.crop.png" \
     -tile 4x1 -geometry +3+3 "$work/sheet.png"
   "$im" "$work/sheet.png" -strip "$format:$root/docs/$name.png"
@@ -61,4 +64,15 @@ sheet colours-flat "$work/flat.png" 110x70+200+100
   \( -size 30x640 gradient:'rgb(255,255,255)-rgb(0,0,0)' -rotate 90 \) -append \
   -depth 8 "$work/ramps.png"
 sheet colours-ramps "$work/ramps.png" 110x60+270+0 PNG24
+# Graphics of the shared quality set: small lettering on a light mint ground, a dialog, the dark
+# warm ground beside a portrait-like oval, a dusk sky with clouds.
+graphics=$root/../shared/picture-quality/graphics
+sheet colours-tinted "$graphics/c_lettering.png" 110x60+0+205
+sheet colours-dialog "$graphics/d_dialog.png" 110x60+30+45
+sheet colours-dark-ground "$graphics/g_skin_radial.png" 110x60+100+240 PNG24
+sheet colours-sky "$graphics/h_dusk_sky.png" 110x60+250+120 PNG24
+# A photo, fitted as tarnwick-prepare fits it.
+data=$(/usr/bin/python3 -c 'import os, skimage; print(os.path.join(os.path.dirname(skimage.__file__), "data"))')
+"$im" "$data/chelsea.png" -resize '640x400>' -strip "$work/photo.png"
+sheet colours-photo "$work/photo.png" 110x60+170+100 PNG24
 ls -l "$root"/docs/colours-*.png

@@ -285,9 +285,9 @@ TEST(ColourReductionTest, FlatGroundBehindLetteringStaysPlain) {
   };
   const Ground grounds[] = {
       // Dialog greys of two desktops: near neutral, where any odd dot shows; a shade off rather
-      // than a dot of another colour.
-      {{212, 208, 200}, 0.03},
-      {{236, 233, 216}, 0.03},
+      // than a dot of another colour, as plain diffusion shows them.
+      {{212, 208, 200}, 0.04},
+      {{236, 233, 216}, 0.04},
       // A logo's flat colours, which the palette has no near match for.
       {{34, 139, 34}, 0.01},
       {{255, 140, 0}, 0.01},
@@ -319,6 +319,61 @@ TEST(ColourReductionTest, FlatGroundBehindLetteringStaysPlain) {
     for (std::size_t k = 0; k < 3; ++k) {
       EXPECT_NEAR(sum[k] / static_cast<double>(groundPixels), linear(ground[k]), off)
           << "channel " << k;
+    }
+  }
+}
+
+// A light ground whose hue the screen shows only with dots far from it (mint takes cyan and
+// yellow) is mixed from white and greys: the lettering stays readable on a calm ground.
+TEST(ColourReductionTest, LightTintedGroundBehindLetteringIsCalm) {
+  const Colour grounds[] = {{224, 240, 228}, {232, 244, 232}};
+  const std::set<std::uint8_t> neutral = {0, 7, 8, 15};
+  for (const Colour& ground : grounds) {
+    SCOPED_TRACE(testing::Message()
+                 << int{ground[0]} << "," << int{ground[1]} << "," << int{ground[2]});
+    const std::vector<std::uint8_t> indices =
+        reduceColours(dialog({0, 128, 128}, ground), DitherMethod::kBest);
+    std::size_t odd = 0;
+    for (auto p = indices.begin() + 40 * 128; p != indices.end(); ++p) odd += !neutral.count(*p);
+    EXPECT_LE(odd * 100, indices.size() - 40 * 128) << odd << " coloured dots";
+  }
+}
+
+// A dark warm ramp drawn in bands of one colour each, as a portrait's background has it: every
+// band keeps its colour as the eye averages it, rather than going grey or cold.
+TEST(ColourReductionTest, DarkWarmRampKeepsItsColour) {
+  constexpr std::uint32_t kBand = 20, kBands = 10, kHeight = 48;
+  const auto bandColour = [](std::uint32_t band) {
+    const Colour dark = {38, 26, 18}, light = {92, 86, 58};
+    Colour c{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      c[k] = static_cast<std::uint8_t>(
+          std::lround(dark[k] + (light[k] - dark[k]) * static_cast<double>(band) / (kBands - 1)));
+    }
+    return c;
+  };
+  const RgbImage image = makeImage(kBand * kBands, kHeight, [&](std::uint32_t x, std::uint32_t) {
+    return bandColour(x / kBand);
+  });
+  const std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kBest);
+  for (std::uint32_t band = 0; band < kBands; ++band) {
+    const Colour colour = bandColour(band);
+    SCOPED_TRACE(testing::Message()
+                 << int{colour[0]} << "," << int{colour[1]} << "," << int{colour[2]});
+    double sum[3] = {0, 0, 0};
+    std::size_t n = 0;
+    // The band's middle, away from its neighbours.
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      for (std::uint32_t x = band * kBand + 2; x < band * kBand + kBand - 2; ++x, ++n) {
+        const Bgr& c = ReferencePalette[indices[y * kBand * kBands + x]];
+        sum[0] += linear(c.red);
+        sum[1] += linear(c.green);
+        sum[2] += linear(c.blue);
+      }
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double want = linear(colour[k]);
+      EXPECT_NEAR(sum[k] / static_cast<double>(n), want, 0.004 + 0.05 * want) << "channel " << k;
     }
   }
 }

@@ -45,6 +45,9 @@ constexpr double kUsualShare = 0.04;
 // In CIELAB: how far the nearest mix of the usual colours may be from the flat colour.
 constexpr double kMostMixShift = 1;
 constexpr std::size_t kMostTried = 8;
+constexpr std::size_t kMiddle = (kTrialSide - 2 * kTrialBorder) * (kTrialSide - 2 * kTrialBorder);
+// In CIELAB: a flat colour of at most this chroma is muted.
+constexpr double kMostMutedChroma = 20;
 
 // A pixel is in a smooth area, a drawing's shading or a gentle ramp, when no channel of the
 // pixels up to kFlatReach from it differs from its own by more than this. There it takes only
@@ -63,6 +66,19 @@ Span around(std::size_t at, std::size_t size) {
 }
 
 FlatMix usualColours(const std::uint8_t* rgb);
+FlatMix flatColours(const float* linear, const std::uint8_t* rgb);
+
+// How many pixels of the trial patch's middle took each colour.
+using Counts = std::array<std::size_t, kColours>;
+
+// The colour a flat area of the colour shows under plain diffusion whose error is clipped to
+// what the screen shows, and the colours it takes there.
+Counts shownColour(const float* linear, float* shown);
+
+// Of the colours counted, the most used, then rarer ones while they are needed, that make the
+// colour `want` (linear light) within `within` in CIELAB; of more than four, the four most used
+// that still do. All 16 when none do.
+FlatMix fewestOf(const Counts& count, const float* want, double within);
 
 class DiffusedReduction : public RowReduction {
  public:
@@ -124,8 +140,7 @@ class DiffusedReduction : public RowReduction {
       auto found = mixes_.find(key);
       if (found == mixes_.end()) {
         if (mixes_.size() == kMostFlatColours) continue;
-        FlatMix mix = flat ? mixingColours(linear + 3 * x) : FlatMix{kAnyColour, {0, 0, 0}};
-        if (mix.colours == kAnyColour) mix = usualColours(c);
+        const FlatMix mix = flat ? flatColours(linear + 3 * x, c) : usualColours(c);
         found = mixes_.emplace(key, mix).first;
       }
       allowed[x] = found->second.colours;
@@ -227,51 +242,108 @@ int colourCount(std::uint16_t colours) {
   return n;
 }
 
+Counts countMiddle(const std::uint8_t* indices) {
+  Counts count{};
+  for (std::size_t y = kTrialBorder; y < kTrialSide - kTrialBorder; ++y) {
+    for (std::size_t x = kTrialBorder; x < kTrialSide - kTrialBorder; ++x)
+      ++count[indices[y * kTrialSide + x]];
+  }
+  return count;
+}
+
 // The colours an area of the colour takes when each pixel is free, less those of a small share,
-// which would show as lone odd dots, and at most four while fewer still make it; with the colour
-// itself, which they make. All 16 when the few most used cannot make it.
+// which would show as lone odd dots; with the colour itself, which they make. All 16 when the
+// few most used cannot make it.
 FlatMix usualColours(const std::uint8_t* rgb) {
   std::vector<std::uint8_t> row(3 * kTrialSide);
   for (std::size_t x = 0; x < kTrialSide; ++x) std::copy(rgb, rgb + 3, &row[3 * x]);
   DiffusedReduction trial(kTrialSide, kTrialSide, ColourReducer::Schedule::kAtTheEnd,
                           FlatAreas::kLeaveFree);
   for (std::size_t y = 0; y < kTrialSide; ++y) trial.addRow(row.data());
-  const std::vector<std::uint8_t> indices = trial.finish();
-  std::array<std::size_t, kColours> count{};
-  for (std::size_t y = kTrialBorder; y < kTrialSide - kTrialBorder; ++y) {
-    for (std::size_t x = kTrialBorder; x < kTrialSide - kTrialBorder; ++x)
-      ++count[indices[y * kTrialSide + x]];
+  float own[3];
+  srgbToLinear(rgb, 3, own);
+  FlatMix mix = fewestOf(countMiddle(trial.finish().data()), own, kMostMixShift);
+  std::copy(own, own + 3, mix.linear);
+  return mix;
+}
+
+Counts shownColour(const float* linear, float* shown) {
+  std::vector<float> row(3 * kTrialSide);
+  for (std::size_t x = 0; x < kTrialSide; ++x) std::copy(linear, linear + 3, &row[3 * x]);
+  const std::vector<std::uint16_t> any(kTrialSide, kAnyColour);
+  std::vector<std::uint8_t> indices(kTrialSide * kTrialSide);
+  Diffuser trial(kTrialSide, Diffuser::Error::kClipped);
+  for (std::size_t y = 0; y < kTrialSide; ++y)
+    trial.row(y, row.data(), any.data(), &indices[y * kTrialSide]);
+  const Counts count = countMiddle(indices.data());
+  const LinearPalette& pal = linearPalette();
+  std::fill(shown, shown + 3, 0.0f);
+  for (std::size_t i = 0; i < kColours; ++i) {
+    for (std::size_t k = 0; k < 3; ++k)
+      shown[k] += static_cast<float>(count[i]) * pal.linear[i][k] / static_cast<float>(kMiddle);
   }
-  constexpr std::size_t kMiddle = (kTrialSide - 2 * kTrialBorder) * (kTrialSide - 2 * kTrialBorder);
+  return count;
+}
+
+// A flat area is mixed for the colour plain clipped diffusion shows there: on a light tinted
+// ground the part of its hue that would take dots far from it (cyan and yellow on mint) is let
+// go, as no colour takes it up. Of that colour, the mix of the nearest colours with the least
+// visible pattern, when it needs no lone dots of a small share; otherwise, for a muted colour (a
+// warm dark ground), the colours the diffusion itself takes, which keep the tint without dots far
+// from it; for a clear one, the colours the eye model's own choice takes.
+FlatMix flatColours(const float* linear, const std::uint8_t* rgb) {
+  float shown[3];
+  const Counts count = shownColour(linear, shown);
+  FlatMix mix = mixingColours(shown);
+  const Lab lab = labOfLinear(shown[0], shown[1], shown[2]);
+  if (mix.colours == kAnyColour &&
+      lab.a * lab.a + lab.b * lab.b <= kMostMutedChroma * kMostMutedChroma)
+    mix = fewestOf(count, shown, kJustNoticeable);
+  return mix.colours == kAnyColour ? usualColours(rgb) : mix;
+}
+
+FlatMix fewestOf(const Counts& count, const float* want, double within) {
   std::array<std::size_t, kColours> byUse{};
   for (std::size_t i = 0; i < byUse.size(); ++i) byUse[i] = i;
   std::stable_sort(byUse.begin(), byUse.end(),
                    [&](std::size_t p, std::size_t q) { return count[p] > count[q]; });
   const auto bit = [&](std::size_t rank) { return static_cast<std::uint16_t>(1u << byUse[rank]); };
-  FlatMix mix{0, {0, 0, 0}};
-  srgbToLinear(rgb, 3, mix.linear);
-  const Lab target = labOfLinear(mix.linear[0], mix.linear[1], mix.linear[2]);
+  const Lab target = labOfLinear(want[0], want[1], want[2]);
   const auto makes = [&](std::uint16_t colours) {
-    const FlatMix nearest = nearestMix(colours, mix.linear);
+    const FlatMix nearest = nearestMix(colours, want);
     return labDistanceSquared(labOfLinear(nearest.linear[0], nearest.linear[1], nearest.linear[2]),
-                              target) <= kMostMixShift * kMostMixShift;
+                              target) <= within * within;
   };
   // The usual colours, then rarer ones, most used first, until they make the colour. Only the
   // most used few are tried, which bounds the search.
+  std::uint16_t colours = 0;
   std::size_t tried = 0;
   for (; tried < kMostTried && count[byUse[tried]] > 0; ++tried) {
     const bool usual = static_cast<double>(count[byUse[tried]]) >= kUsualShare * kMiddle;
-    if (!usual && makes(mix.colours)) break;
-    mix.colours = static_cast<std::uint16_t>(mix.colours | bit(tried));
+    if (!usual && makes(colours)) break;
+    colours = static_cast<std::uint16_t>(colours | bit(tried));
   }
-  if (!makes(mix.colours)) return {kAnyColour, {mix.linear[0], mix.linear[1], mix.linear[2]}};
-  // Four colours make any colour inside the palette; more only add odd dots. The least used go
-  // while the rest still make the colour.
-  for (std::size_t rank = tried; rank-- > 0 && colourCount(mix.colours) > 4;) {
-    const auto fewer = static_cast<std::uint16_t>(mix.colours & ~bit(rank));
-    if (makes(fewer)) mix.colours = fewer;
+  if (!makes(colours)) return {kAnyColour, {want[0], want[1], want[2]}};
+  // Four colours make any colour inside the palette; more only add odd dots.
+  if (colourCount(colours) > 4) {
+    std::size_t mostUsed = 0;
+    for (std::size_t a = 0; a < tried; ++a) {
+      for (std::size_t b = a + 1; b < tried; ++b) {
+        for (std::size_t c = b + 1; c < tried; ++c) {
+          for (std::size_t d = c + 1; d < tried; ++d) {
+            const std::size_t used =
+                count[byUse[a]] + count[byUse[b]] + count[byUse[c]] + count[byUse[d]];
+            const auto four = static_cast<std::uint16_t>(bit(a) | bit(b) | bit(c) | bit(d));
+            if (used > mostUsed && makes(four)) {
+              mostUsed = used;
+              colours = four;
+            }
+          }
+        }
+      }
+    }
   }
-  return mix;
+  return nearestMix(colours, want);
 }
 
 }  // namespace

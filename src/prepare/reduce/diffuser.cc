@@ -7,8 +7,8 @@
 // Every colour lies inside the palette's hull (it holds black, white and the six full primaries
 // and secondaries), so the error stays bounded.
 
-Diffuser::Diffuser(std::size_t width)
-    : width_(width), current_(3 * (width + 2), 0.0f), next_(3 * (width + 2), 0.0f) {}
+Diffuser::Diffuser(std::size_t width, Error error)
+    : width_(width), error_(error), current_(3 * (width + 2), 0.0f), next_(3 * (width + 2), 0.0f) {}
 
 namespace {
 
@@ -46,6 +46,9 @@ void Diffuser::row(std::size_t y, const float* linear, const std::uint16_t* allo
     float target[3];
     for (std::size_t k = 0; k < 3; ++k)
       target[k] = linear[3 * x + k] + (current_[at + k] + ahead[k]);
+    if (error_ == Error::kClipped) {
+      for (float& t : target) t = std::clamp(t, 0.0f, 1.0f);
+    }
     if (const int only = onlyColour(allowed[x]); only >= 0) {
       // The error that reached it is dropped: it would carry across into what lies beyond.
       indices[x] = static_cast<std::uint8_t>(only);

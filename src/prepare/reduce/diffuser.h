@@ -7,7 +7,10 @@
 
 class Diffuser {
  public:
-  explicit Diffuser(std::size_t width);
+  // Clipped, each pixel's colour with the error that reached it is kept inside what the screen
+  // shows, so that error no colour can take up is dropped rather than carried on.
+  enum class Error { kCarried, kClipped };
+  explicit Diffuser(std::size_t width, Error error = Error::kCarried);
 
   // Row y of the picture in linear light into its colour indices, each pixel taking one of the
   // colours `allowed` it (bit i for colour i); rows in order from the top. A pixel allowed one
@@ -16,5 +19,6 @@ class Diffuser {
 
  private:
   std::size_t width_;
+  Error error_;
   std::vector<float> current_, next_;
 };

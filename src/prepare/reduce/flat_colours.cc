@@ -12,8 +12,6 @@ namespace {
 
 constexpr float kSlack = 1e-5f;
 constexpr float kLeastShare = 0.04f;
-// In CIELAB: about the least difference seen between flat areas side by side.
-constexpr double kMostShift = 6;
 constexpr double kMostChroma = 12;
 
 // w such that target = w0 p0 + w1 p1 + w2 p2 + w3 p3 with the w summing to 1; false when the four
@@ -85,7 +83,8 @@ FlatMix mixingColours(const float* linear) {
   }
   if (bestSpread == 1e30f) return best;
   // A colour of a small share would stand out as lone dots: it goes while the others, smallest
-  // share first, still make a colour a shade from the target at most.
+  // share first, still make a colour no one tells from the target side by side; when they
+  // cannot, there is no calm mix of near colours.
   bool kept[4];
   for (int i = 0; i < 4; ++i) kept[i] = bestShare[i] > kSlack;
   const auto mixOf = [&] {
@@ -113,7 +112,8 @@ FlatMix mixingColours(const float* linear) {
     kept[smallest] = false;
     const FlatMix fewer = mixOf();
     const Lab shifted = labOfLinear(fewer.linear[0], fewer.linear[1], fewer.linear[2]);
-    if (labDistanceSquared(shifted, target) > kMostShift * kMostShift) break;
+    if (labDistanceSquared(shifted, target) > kJustNoticeable * kJustNoticeable)
+      return {kAnyColour, {linear[0], linear[1], linear[2]}};
     best = fewer;
   }
   return best;

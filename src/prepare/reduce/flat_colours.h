@@ -12,7 +12,7 @@ struct FlatMix {
 // pattern: the mix whose colours lie nearest it as the eye weighs differences, less any of a small
 // share, which would stand out as lone dots; the colour as they mix it, a shade off at most. All
 // 16 and the colour itself for a colour of clear chroma (where the eye forgives odd dots more) or
-// when no such set is found.
+// when every such set needs lone dots to come within a shade.
 FlatMix mixingColours(const float* linear);
 
 // The mix of the colours given (bit i for colour i) that comes nearest the colour (linear light),

@@ -1,6 +1,9 @@
 // CIELAB, where distances follow how different colours look side by side.
 #pragma once
 
+// About the least difference seen between two flat areas side by side.
+constexpr double kJustNoticeable = 2.3;
+
 struct Lab {
   double l, a, b;
 };
