@@ -113,6 +113,7 @@ class OutputSet {
   }
 
   std::string file(const std::string& name) const { return dir_.file(name); }
+  const std::string& directory() const { return dir_.path(); }
 
   // The new set when its last file is in place, else the old one.
   bool newSetInPlace() const { return readFile(dir_.file(name(3))) == files()[3].bytes; }
@@ -296,6 +297,42 @@ TEST(WriteOutputFilesTest, AKilledRunIsPutInOrderByTheNextRun) {
         if (completed) break;
         if (HasFailure()) return;
       }
+    }
+  }
+}
+
+// Each program is such a next run: the converter and the preparation writing there, the preview
+// reading the dumps; all three before anything else.
+TEST(WriteOutputFilesTest, EveryProgramPutsAKilledRunInOrder) {
+  const std::string killedAt[] = {"before the renames", "between the renames"};
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::string> made;  // the files the run itself makes there
+  };
+  const Case cases[] = {
+      {TARNWICK_BINARY, {"pic.bmp", "/M"}, {"pic.vr0", "pic.vr1", "pic.vr2", "pic.vr3"}},
+      {TARNWICK_PREPARE_BINARY, {"pic.bmp", "other.lgo"}, {"other.lgo"}},
+      {TARNWICK_PREVIEW_BINARY, {"w.vr0", "-"}, {}},
+  };
+  for (const int renames : {0, 2}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.program + ", killed " + killedAt[renames / 2]);
+      const OutputSet set;
+      int status = 0;
+      // The first temporary named, or the second one in place.
+      const FileStep step = renames == 0 ? FileStep::kLink : FileStep::kRename;
+      ASSERT_TRUE(commitInChild(set, {{step, renames == 0 ? 1 : renames, 0, SIGKILL}}, status));
+      ASSERT_TRUE(WIFSIGNALED(status));
+      ASSERT_TRUE(fs::exists(set.file(".tarnwick.journal")));
+      ASSERT_TRUE(writeFile(set.file("pic.bmp"), makeBmp({})));
+      const ProgramResult r = runProgram(c.program, c.args, set.directory());
+      for (const std::string& made : c.made) fs::remove(set.file(made));
+      fs::remove(set.file("pic.bmp"));
+      set.expectOnlyOldOrNew(renames != 0);
+      // The preview goes on to refuse the set: the old one lacks w.vr2, the new one is no
+      // picture.
+      EXPECT_EQ(r.status, !c.made.empty() ? 0 : renames == 0 ? 2 : 4) << r.err;
     }
   }
 }

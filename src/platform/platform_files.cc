@@ -104,6 +104,7 @@ std::string DirectoryLock::acquire(const std::string& name) {
     }
     if (!told && std::chrono::steady_clock::now() - start >= std::chrono::seconds(1)) {
       std::fprintf(stderr, "Waiting for the lock file %s, which another run holds\n", name.c_str());
+      std::fflush(stderr);
       told = true;
     }
     std::this_thread::sleep_for(pause);

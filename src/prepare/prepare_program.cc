@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/converter_options.h"
+#include "cli/out_of_memory.h"
+#include "cli/output_name.h"
+#include "cli/usage.h"
 #include "platform/output_files.h"
 #include "platform/platform_files.h"
 #include "prepare/decode/open_picture.h"
 #include "prepare/prepare_output.h"
 #include "prepare/prepare_pipeline.h"
 #include "prepare/read_ahead.h"
-#include "cli/converter_options.h"
-#include "cli/out_of_memory.h"
-#include "cli/output_name.h"
-#include "cli/usage.h"
 #include "screen_size.h"
 
 namespace {
@@ -225,8 +225,10 @@ int prepare(const std::string& input, const Output& output, const Arguments& arg
                  error.c_str());
     return exit_status::kDefective;
   }
+  // Nothing but the output goes to standard output when it is the output, as /dev/stdout.
+  const bool quiet = isStandardStream(StandardStream::kOutput, output.names[0].c_str());
   if (!writeOutputFiles(files)) return exit_status::kWriteFailed;
-  reportWritten(output, size, args);
+  if (!quiet) reportWritten(output, size, args);
   return exit_status::kOk;
 }
 
@@ -250,7 +252,9 @@ int chooseOutput(const std::string& input, const std::string& name, const Argume
   }
   output.names = preparedOutputNames(output.kind, name);
   for (const std::string& each : output.names) {
-    if (!streamName(input) && (each == input || sameFile(input.c_str(), each.c_str()))) {
+    const bool isInput = streamName(input) ? isStandardStream(StandardStream::kInput, each.c_str())
+                                           : each == input || sameFile(input.c_str(), each.c_str());
+    if (isInput) {
       return usageError("the output " + each + " is the input itself");
     }
   }

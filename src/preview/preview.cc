@@ -9,15 +9,15 @@
 #include <system_error>
 
 #include "bitmap/palette_bitmap.h"
-#include "platform/file_handle.h"
-#include "platform/output_files.h"
-#include "platform/platform_files.h"
 #include "cli/converter_options.h"
 #include "cli/out_of_memory.h"
 #include "cli/output_name.h"
 #include "cli/usage.h"
 #include "formats/boot_logo_reader.h"
 #include "formats/makelogo_reader.h"
+#include "platform/file_handle.h"
+#include "platform/output_files.h"
+#include "platform/platform_files.h"
 
 namespace {
 
@@ -129,6 +129,7 @@ int loadBootLogo(const std::string& name, LogoPlanes& planes) {
 
 int loadDumps(const std::string& anyDump, LogoPlanes& planes) {
   const std::array<std::string, 4> names = dumpSetNames(anyDump);
+  const SettledDirectory settled(names[0]);
   std::array<std::vector<std::uint8_t>, 4> dumps;
   for (std::size_t n = 0; n < names.size(); ++n) {
     if (const int status = readInputFile(names[n], dumps[n]); status != exit_status::kOk)
@@ -268,8 +269,9 @@ int runPreviewSteps(int argc, const char* const* argv) {
     return writeToStandardOutput(renderPreview(*planes)) ? exit_status::kOk
                                                          : exit_status::kWriteFailed;
   }
+  const bool quiet = isStandardStream(StandardStream::kOutput, output.c_str());
   if (!writeOutputFiles({{output, renderPreview(*planes)}})) return exit_status::kWriteFailed;
-  std::printf("Wrote %s.\n", output.c_str());
+  if (!quiet) std::printf("Wrote %s.\n", output.c_str());
   return exit_status::kOk;
 }
 
