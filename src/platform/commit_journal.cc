@@ -217,17 +217,23 @@ int CommitJournal::descriptor() const {
   return file_ == nullptr ? -1 : descriptorOf(file_);
 }
 
-bool recoverCommit(const std::string& name) {
-  if (!exists(name)) return true;
+std::string recoverCommit(const std::string& name) {
+  if (!exists(name)) return {};
+  // A journal says which files to rename and remove: one planted by someone else is not obeyed.
+  if (const std::string why = whyNotOwnFile(name.c_str()); !why.empty()) {
+    return "the journal " + name + " is " + why;
+  }
+  const std::string unsettled = "the files of an interrupted earlier run, listed in " + name +
+                                ", cannot be put back or in place";
   std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
+  if (!in) return unsettled;
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   in.close();
   const Records records = parse(text, directoryPrefix(name));
   bool settled = true;
   for (const Entry& entry : records.entries) settled = settle(entry, records) && settled;
-  if (!settled) return false;
+  if (!settled) return unsettled;
   for (const Entry& entry : records.entries) syncDirectory(directoryPrefix(entry.target));
   removeFile(name.c_str());
-  return true;
+  return {};
 }

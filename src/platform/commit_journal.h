@@ -53,7 +53,8 @@ class CommitJournal {
 };
 
 // Finishes or undoes the commit that the journal `name` records, removes every temporary and
-// backup it names, and then the journal. True when there was no journal or it is gone; false,
-// with the journal kept for another try, when a file could not be put back or in place.
-// Call it only while holding the directory's lock.
-[[nodiscard]] bool recoverCommit(const std::string& name);
+// backup it names, and then the journal. "" when there was no journal or it is gone; otherwise
+// why not, with the journal kept for another try: a file could not be put back or in place, or
+// the journal is not this user's own to follow (see whyNotOwnFile). Call it only while holding
+// the directory's lock.
+[[nodiscard]] std::string recoverCommit(const std::string& name);

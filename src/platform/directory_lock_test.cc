@@ -85,6 +85,39 @@ TEST(DirectoryLockTest, ALockPlantedInASharedDirectoryIsNotUsed) {
   }
 }
 
+// A journal says which files to rename and remove; one planted under this user's name in a
+// shared directory is not obeyed, nor followed as a link.
+TEST(DirectoryLockTest, AJournalPlantedInASharedDirectoryIsNotObeyed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's file";
+  TempDir dir;
+  const std::string shared = sharedDirectory(dir);
+  ASSERT_TRUE(writeFile(dir.file("victim"), {1}));
+  ASSERT_TRUE(writeFile(dir.file("target"), {2}));
+  const std::string lock = lockFileName(shared);
+  const std::string journal = lock.substr(0, lock.size() - 5) + ".journal";
+  const std::string text = "tarnwick-journal 1\ntemporary P" + dir.file("victim") + " P" +
+                           dir.file("target") + "\nready\n";
+  ASSERT_TRUE(writeFile(dir.file("planted"), Bytes(text.begin(), text.end())));
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "another user's file");
+    if (link) {
+      fs::create_symlink(dir.file("planted"), journal);
+    } else {
+      fs::copy_file(dir.file("planted"), journal);
+    }
+    ASSERT_EQ(lchown(journal.c_str(), kOther, kOther), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(writeOutputFiles({{shared + "out.lgo", {3}}}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error writing output file " + shared + "out.lgo: the journal " + journal + " is " +
+                  (link ? "a symbolic link" : "another user's") + "\n");
+    EXPECT_EQ(readFile(dir.file("victim")), Bytes{1});
+    EXPECT_EQ(readFile(dir.file("target")), Bytes{2});
+    EXPECT_FALSE(fs::exists(shared + "out.lgo"));
+    fs::remove(journal);
+  }
+}
+
 // A run that waits for another's lock says so, naming the lock, and goes ahead once it is free.
 TEST(DirectoryLockTest, WaitingForTheLockIsToldAfterASecond) {
   TempDir dir;

@@ -310,10 +310,8 @@ class Commit {
   // What a run killed outright left here is put in order before anything else.
   bool recover(std::size_t k) {
     const InterruptHold hold;
-    const std::string journal = journalFileName(lockName_);
-    if (recoverCommit(journal)) return true;
-    return fail(k, "the files of an interrupted earlier run, listed in " + journal +
-                       ", cannot be put back or in place");
+    const std::string why = recoverCommit(journalFileName(lockName_));
+    return why.empty() || fail(k, why);
   }
 
   bool openJournal(std::size_t k) {
@@ -475,7 +473,7 @@ SettledDirectory::SettledDirectory(const std::string& name) : held_(std::make_un
   const std::string journal = journalFileName(lockName);
   held_->interrupts.emplace(held_->nothing);
   const bool locked = held_->lock.acquire(lockName).empty();
-  if (locked && recoverCommit(journal)) return;
+  if (locked && recoverCommit(journal).empty()) return;
   if (!exists(journal)) return;
   std::fprintf(stderr,
                "Warning: a run writing files beside %s was interrupted, and what it left cannot be "

@@ -308,6 +308,18 @@ std::FILE* openRecordFile(const char* name) {
   return file;
 }
 
+std::string whyNotOwnFile(const char* name) {
+  struct stat found {};
+  struct stat directory {};
+  if (::lstat(name, &found) != 0) return {};
+  if (S_ISLNK(found.st_mode)) return "a symbolic link";
+  if (!S_ISREG(found.st_mode)) return "not a regular file";
+  const bool planted = found.st_uid != ::geteuid() &&
+                       ::stat(parentOf(name).c_str(), &directory) == 0 &&
+                       sharedDirectory(directory);
+  return planted ? "another user's" : "";
+}
+
 int descriptorOf(std::FILE* file) {
   return ::fileno(file);
 }

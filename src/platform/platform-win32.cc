@@ -149,9 +149,8 @@ bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 bool identityOf(const char* name, BY_HANDLE_FILE_INFORMATION& info) {
-  const HANDLE handle =
-      CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool known = identityOf(handle, info);
   CloseHandle(handle);
@@ -220,6 +219,11 @@ std::FILE* openRecordFile(const char* name) {
   return file;
 }
 
+std::string whyNotOwnFile(const char*) {
+  // Nobody plants names in another user's folders here.
+  return {};
+}
+
 int descriptorOf(std::FILE* file) {
   return _fileno(file);
 }
@@ -230,8 +234,7 @@ std::string lockFileName(const std::string& directory) {
 
 namespace platform_internal {
 
-LockAttempt tryLock(const std::string& name, std::intptr_t& handle, std::string& why,
-                    int attempt) {
+LockAttempt tryLock(const std::string& name, std::intptr_t& handle, std::string& why, int attempt) {
   // Exclusive, and gone with the last handle, so that a run that dies leaves no lock behind.
   const HANDLE opened =
       CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,

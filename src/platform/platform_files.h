@@ -43,6 +43,11 @@ void syncDirectory(const std::string& directory);
 // (unbuffered) and that may be removed while the file is open; nullptr with errno set on failure.
 std::FILE* openRecordFile(const char* name);
 
+// Why the existing file `name` is not to be acted on as this user's own: "a symbolic link" or
+// "not a regular file", or "another user's" in a sticky directory anyone may write (such as /tmp),
+// where anyone may plant a name; "" when it may be.
+std::string whyNotOwnFile(const char* name);
+
 // The system's descriptor of an open file, for writing to it from a signal handler.
 int descriptorOf(std::FILE* file);
 
