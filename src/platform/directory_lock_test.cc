@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -144,6 +145,49 @@ TEST(DirectoryLockTest, WaitingForTheLockIsToldAfterASecond) {
   EXPECT_EQ(std::string(said.begin(), said.end()), told);
   EXPECT_EQ(readFile(dir.file("out.lgo")), Bytes{7});
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"err", "out.lgo"}));
+}
+
+// A run interrupted while it waits leaves the holder's lock alone, and nothing of its own.
+TEST(DirectoryLockTest, AnInterruptWhileWaitingLeavesOnlyTheHoldersLock) {
+  TempDir dir;
+  int held[2];
+  int done[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(done), 0);
+  // The holder is a process of its own, as another run would be.
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(done[1]);
+    DirectoryLock lock;
+    const bool locked = lock.acquire(lockFileName(dir.path() + "/")).empty();
+    char byte = locked ? 1 : 0;
+    if (write(held[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 0) _exit(1);
+    lock.release();
+    _exit(locked ? 0 : 1);
+  }
+  ASSERT_GT(holder, 0);
+  close(done[0]);
+  char byte = 0;
+  ASSERT_EQ(read(held[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 1);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    std::freopen("/dev/null", "w", stderr);
+    _exit(writeOutputFiles({{dir.file("a.vr0"), {1}}, {dir.file("a.vr1"), {2}}}) ? 0 : 1);
+  }
+  ASSERT_GT(writer, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(kill(writer, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{".tarnwick.lock"});
+  close(done[1]);
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+  close(held[0]);
+  close(held[1]);
 }
 
 }  // namespace
