@@ -18,10 +18,10 @@
 
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
-#include "logo/logo_planes.h"
-#include "testing/bmp_fixture.h"
 #include "formats/boot_logo_writer.h"
 #include "formats/makelogo_dump.h"
+#include "logo/logo_planes.h"
+#include "testing/bmp_fixture.h"
 
 namespace {
 

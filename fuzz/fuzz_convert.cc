@@ -10,14 +10,14 @@
 
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
-#include "fuzz_checks.h"
-#include "fuzz_input.h"
-#include "fuzz_targets.h"
-#include "logo/logo_planes.h"
 #include "formats/boot_logo_reader.h"
 #include "formats/boot_logo_writer.h"
 #include "formats/makelogo_dump.h"
 #include "formats/makelogo_reader.h"
+#include "fuzz_checks.h"
+#include "fuzz_input.h"
+#include "fuzz_targets.h"
+#include "logo/logo_planes.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "formats/boot_logo_reader.h"
+#include "formats/makelogo_reader.h"
 #include "fuzz_checks.h"
 #include "fuzz_targets.h"
 #include "logo/logo_planes.h"
-#include "formats/boot_logo_reader.h"
-#include "formats/makelogo_reader.h"
 
 std::string runPreviewTarget(const std::uint8_t* data, std::size_t size) {
   const auto planes = std::make_unique<LogoPlanes>();

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bitmap/byte_stream.h"
-#include "screen_size.h"
 #include "convert/status_code.h"
+#include "screen_size.h"
 
 // Largest picture the boot screen can show; anything larger is refused before allocating.
 constexpr std::uint32_t kMaxImageWidth = screen::kWidth;

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "logo/logo_planes.h"
-#include "platform/output_files.h"
 #include "formats/boot_logo_format.h"
 #include "formats/plane_encoder.h"
+#include "logo/logo_planes.h"
+#include "platform/output_files.h"
 
 ByteBuffer encodeBootLogo(const LogoPlanes& planes) {
   ByteBuffer file(kDirectoryBytes, 0);

@@ -8,11 +8,11 @@
 #include <random>
 #include <string>
 
-#include "testing/exepack2_packer.h"
-#include "testing/logo_bytes.h"
 #include "formats/boot_logo_format.h"
 #include "formats/boot_logo_reader.h"
 #include "formats/boot_logo_writer.h"
+#include "testing/exepack2_packer.h"
+#include "testing/logo_bytes.h"
 
 namespace {
 

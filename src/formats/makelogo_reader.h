@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "logo/logo_planes.h"
 #include "formats/input_defect.h"
+#include "logo/logo_planes.h"
 
 // Decodes one dump held in memory into `plane`. Returns true, or false with the first defect in
 // `defect`, labelled with `planeNumber`; `plane` then holds nothing meaningful.

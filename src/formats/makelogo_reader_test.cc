@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "logo/logo_planes.h"
 #include "formats/makelogo_dump.h"
+#include "logo/logo_planes.h"
 
 namespace {
 

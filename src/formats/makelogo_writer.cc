@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/makelogo_dump.h"
 #include "logo/logo_planes.h"
 #include "platform/output_files.h"
-#include "formats/makelogo_dump.h"
 
 int writeMakelogoDumps(const LogoPlanes& planes, const char* baseName) {
   std::vector<OutputFile> files;

@@ -8,11 +8,11 @@
 #include <system_error>
 #include <vector>
 
+#include "formats/makelogo_dump.h"
 #include "logo/logo_planes.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
-#include "formats/makelogo_dump.h"
 
 namespace {
 

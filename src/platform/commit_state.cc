@@ -5,6 +5,15 @@
 
 using namespace platform_internal;
 
+namespace {
+
+bool dropJournal(const CommitState& state, bool restored) {
+  if (restored && !state.journalName.empty()) rawRemove(state.journalName.c_str());
+  return restored;
+}
+
+}  // namespace
+
 bool undoCommit(const CommitState& state) {
   bool restored = true;
   if (state.committed) {
@@ -12,7 +21,10 @@ bool undoCommit(const CommitState& state) {
       if (output.stage == PendingOutput::kInPlace && output.hadOld)
         rawRemove(output.backup.c_str());
     }
-    return true;
+    return dropJournal(state, true);
+  }
+  if (state.ready && state.journalDescriptor >= 0) {
+    rawAppend(state.journalDescriptor, "rollback\n");
   }
   for (std::size_t k = state.outputs.size(); k-- > 0;) {
     const PendingOutput& output = state.outputs[k];
@@ -40,12 +52,12 @@ bool undoCommit(const CommitState& state) {
         break;
     }
   }
-  return restored;
+  return dropJournal(state, restored);
 }
 
 void abandonCommitInProgress() {
   if (gState == nullptr) return;
   const InterruptHold hold;
   undoCommit(*gState);
-  if (!gState->lockName.empty()) rawRemove(gState->lockName.c_str());
+  if (gHeldLock != nullptr) rawRemove(gHeldLock);
 }

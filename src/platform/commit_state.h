@@ -23,12 +23,17 @@ struct PendingOutput {
 
 struct CommitState {
   std::vector<PendingOutput> outputs;
-  bool committed = false;  // every output in place: only backups are left to drop
-  std::string lockName;    // removed along with the rest, while held
+  bool committed = false;      // every output in place: only backups are left to drop
+  std::string journalName;     // the commit's journal (commit_journal.h), once it exists
+  int journalDescriptor = -1;  // while the journal is open
+  bool ready = false;          // the journal says the renames go ahead
 };
 
 // Puts things back as they were before the commit began, or once committed only drops the
-// backups. Safe inside a signal handler; returns false when an old file could not be restored.
+// backups; then removes the journal, unless an old file could not be restored, so that the next
+// run tries again. Once the journal says the renames go ahead, the rollback is recorded first, so
+// that a run killed meanwhile is rolled back too rather than finished. Safe inside a signal
+// handler; returns false when an old file could not be restored.
 bool undoCommit(const CommitState& state);
 
 // Undoes the commit under way, if any, as an interrupt would: for a process about to end.

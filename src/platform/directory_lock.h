@@ -3,7 +3,11 @@
 
 #include <cstdint>
 #include <string>
-#include <system_error>
+
+// The lock file for outputs in `directory` (a prefix as directoryPrefix gives it, "" for the
+// current directory): .tarnwick.lock; but in a sticky directory that anyone may write, such as
+// /tmp, one of this user's own, .tarnwick-UID.lock, so that no other user can hold it or plant it.
+std::string lockFileName(const std::string& directory);
 
 // Excludes other processes taking the same lock while held; released by the destructor or,
 // at the latest, by the end of the process.
@@ -14,8 +18,12 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
-  // Waits for the lock named `name` (a file, created and removed as needed).
-  std::error_code acquire(const std::string& name);
+  // Waits for the lock named `name` (a file, created and removed as needed), saying so on
+  // standard error once it has waited a second. Returns "" once held, or why the lock cannot be
+  // had, naming it: a lock file that is no regular file, or in a sticky directory anyone may write
+  // belongs to another user, is not used. An interrupt meanwhile leaves no lock file that the
+  // run made, as far as the system allows.
+  std::string acquire(const std::string& name);
   void release();
   const std::string& name() const { return name_; }
 

@@ -1,5 +1,6 @@
 #include "platform/output_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/commit_journal.h"
 #include "platform/commit_state.h"
 #include "platform/directory_lock.h"
 #include "platform/file_handle.h"
@@ -21,7 +23,6 @@ namespace {
 constexpr int kNameAttempts = 100;
 // As many links as the system itself follows before it gives up.
 constexpr int kMaxLinks = 40;
-constexpr const char* kLockName = ".tarnwick.lock";
 
 std::uint64_t nextTemporaryNumber() {
   static std::uint64_t state = static_cast<std::uint64_t>(
@@ -72,44 +73,56 @@ TargetKind targetKind(const std::string& target) {
 
 // The file that opening `name` for writing would reach: symbolic links at its end followed, so
 // that the link stays and its target is replaced, even a target that does not exist yet; but
-// only links the system itself would follow. The name stays as given unless it is a link: on
-// Windows a path's narrow string is not always the narrow name it was made from.
+// only links the system itself would follow. The name stays as given unless it is a link (on
+// Windows a path's narrow string is not always the narrow name it was made from), or reaches a
+// device, pipe or terminal, which is opened as named for the system to follow the links: the
+// link behind /dev/stdout to a pipe names no path.
 std::string resolveTarget(const std::string& name, std::string& target) {
-  target = name;
+  const bool direct = targetKind(name) == TargetKind::kOther;
+  std::string walked = name;
   for (int links = 0;; ++links) {
     std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(target, error))) return {};
+    if (!fs::is_symlink(fs::symlink_status(walked, error))) break;
     if (links == kMaxLinks) {
       return std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
     }
-    if (!linkFollowable(target.c_str())) return kPlantedLink;
-    const fs::path next = fs::read_symlink(target, error);
+    if (!linkFollowable(walked.c_str())) return kPlantedLink;
+    const fs::path next = fs::read_symlink(walked, error);
     if (error) return error.message();
-    target = (next.is_absolute() ? next : fs::path(target).parent_path() / next).string();
+    walked = (next.is_absolute() ? next : fs::path(walked).parent_path() / next).string();
+    if (direct && !exists(walked)) break;
   }
+  target = direct ? name : walked;
+  return {};
 }
 
-// Creates a fresh temporary beside `finalName`; nullptr with `error` set on failure.
+// Creates a fresh temporary beside `finalName`, each name announced before it is taken and
+// voided when someone else's file has it; nullptr with `error` set on failure.
+template <typename Announce, typename Void>
 std::FILE* createTemporary(const std::string& finalName, std::string& tempName,
-                           std::error_code& error) {
+                           std::error_code& error, Announce announce, Void voided) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = temporaryName(finalName);
+    if ((error = announce(candidate))) return nullptr;
     errno = 0;
     if (std::FILE* file = openNewFile(candidate.c_str())) {
       tempName = std::move(candidate);  // no allocation, so the file cannot be lost track of
       return file;
     }
     error = lastSystemError();
-    if (!nameTaken(error, candidate)) return nullptr;
+    const bool taken = nameTaken(error, candidate);
+    if (const std::error_code voidError = voided(candidate)) error = voidError;
+    if (!taken) return nullptr;
   }
   error = std::make_error_code(std::errc::file_exists);
   return nullptr;
 }
 
-std::error_code writeAndClose(std::FILE* file, const std::vector<std::uint8_t>& bytes) {
-  const std::error_code written = writeToFile(file, bytes.data(), bytes.size());
+std::error_code writeSyncAndClose(std::FILE* file, const std::vector<std::uint8_t>& bytes) {
+  std::error_code error = writeToFile(file, bytes.data(), bytes.size());
+  if (!error) error = syncFile(file);
   const std::error_code closed = closeFile(file);
-  return written ? written : closed;
+  return error ? error : closed;
 }
 
 // The steps of one commit. Whatever is not finished is undone by the destructor, so that an
@@ -126,13 +139,22 @@ class Commit {
   bool run() {
     if (!examineTargets()) return false;
     interrupts_.emplace(state_);
+    // Written while they have no name, so that a run killed meanwhile (which no handler sees),
+    // even while it waits for the lock, leaves nothing behind.
     for (std::size_t k = 0; k < files_.size(); ++k) {
-      if (kinds_[k] != TargetKind::kOther && !writeTemporary(k)) return false;
+      if (kinds_[k] != TargetKind::kOther && !writeUnnamedFirst(k)) return false;
     }
     for (std::size_t k = 0; k < files_.size(); ++k) {
       if (kinds_[k] == TargetKind::kOther && !writeDirectly(k)) return false;
     }
-    if (!nameTemporaries() || !putInPlace()) return false;
+    const std::size_t first = firstToPlace();
+    if (first != files_.size()) {
+      // Every name a run takes from here on is in its journal before it is taken.
+      if (!lock(first) || !recover(first) || !openJournal(first) || !nameTemporaries() ||
+          !recordReady(first) || !putInPlace()) {
+        return false;
+      }
+    }
     finish();
     return true;
   }
@@ -168,32 +190,43 @@ class Commit {
     return true;
   }
 
-  // Leaves a complete temporary, unnamed where the system allows, or nothing at all.
-  bool writeTemporary(std::size_t k) {
+  std::size_t firstToPlace() const {
+    for (std::size_t k = 0; k < files_.size(); ++k) {
+      if (kinds_[k] != TargetKind::kOther) return k;
+    }
+    return files_.size();
+  }
+
+  // A complete unnamed temporary, or where the system offers none, nothing yet.
+  bool writeUnnamedFirst(std::size_t k) {
     const InterruptHold hold;
-    const Written unnamed = writeUnnamed(k);
-    if (unnamed != Written::kNotHere) return unnamed == Written::kDone;
-    return writeNamed(k);
+    return writeUnnamed(k) != Written::kFailed;
+  }
+
+  std::error_code announceTemporary(std::size_t k, const std::string& name) {
+    return journal_.temporary(name, state_.outputs[k].target);
   }
 
   bool writeNamed(std::size_t k) {
+    const InterruptHold hold;
     PendingOutput& output = state_.outputs[k];
     std::error_code error;
-    std::FILE* file = createTemporary(output.target, output.temporary, error);
+    std::FILE* file = createTemporary(
+        output.target, output.temporary, error,
+        [&](const std::string& name) { return announceTemporary(k, name); },
+        [&](const std::string& name) { return journal_.voided(name); });
     if (file == nullptr) return fail(k, error);
     output.stage = PendingOutput::kWritten;
     if (kinds_[k] == TargetKind::kRegular) {
       copyPermissions(output.target.c_str(), output.temporary.c_str());
     }
-    if ((error = writeAndClose(file, files_[k].bytes))) return fail(k, error);
+    if ((error = writeSyncAndClose(file, files_[k].bytes))) return fail(k, error);
     return true;
   }
 
   enum class Written { kDone, kFailed, kNotHere };
 
-  // The files get names only once all of them are complete, so that a run killed meanwhile
-  // (which no handler sees) leaves nothing behind. kNotHere where the system offers no unnamed
-  // files.
+  // kNotHere where the system offers no unnamed files.
   Written writeUnnamed(std::size_t k) {
     const PendingOutput& output = state_.outputs[k];
     bool unsupported = false;
@@ -206,9 +239,8 @@ class Commit {
     }
     if (kinds_[k] == TargetKind::kRegular) copyPermissions(output.target.c_str(), file);
     std::error_code error = writeToFile(file, files_[k].bytes.data(), files_[k].bytes.size());
-    errno = 0;
     // A full disk shows now, not when the file is named.
-    if (!error && std::fflush(file) != 0) error = lastSystemError();
+    if (!error) error = syncFile(file);
     if (error) {
       closeFile(file);
       fail(k, error);
@@ -218,23 +250,33 @@ class Commit {
     return Written::kDone;
   }
 
-  // Names the unnamed temporaries; one that cannot be named is written again the named way.
+  // Names the unnamed temporaries and writes the others; one that cannot be named is written
+  // again the named way.
   bool nameTemporaries() {
     for (std::size_t k = 0; k < files_.size(); ++k) {
-      if (!unnamed_[k]) continue;
+      if (kinds_[k] == TargetKind::kOther) continue;
+      if (!unnamed_[k]) {
+        if (!writeNamed(k)) return false;
+        continue;
+      }
       const InterruptHold hold;
       PendingOutput& output = state_.outputs[k];
       std::FILE* file = unnamed_[k].get();
       std::error_code error;
       for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string candidate = temporaryName(output.target);
+        if ((error = announceTemporary(k, candidate))) return fail(k, error);
         error = nameUnnamedFile(file, candidate.c_str());
         if (!error) {
           output.temporary = std::move(candidate);
           output.stage = PendingOutput::kWritten;
           break;
         }
-        if (!nameTaken(error, candidate)) break;
+        const bool taken = nameTaken(error, candidate);
+        if (const std::error_code voidError = journal_.voided(candidate)) {
+          return fail(k, voidError);
+        }
+        if (!taken) break;
       }
       if (output.stage != PendingOutput::kWritten) {
         unnamed_[k].reset();
@@ -246,13 +288,58 @@ class Commit {
     return true;
   }
 
-  // A device or FIFO cannot be replaced; it takes the bytes as a plain write would give them.
+  // A device, FIFO or terminal cannot be replaced; it takes the bytes as a plain write gives them.
   bool writeDirectly(std::size_t k) {
     errno = 0;
     std::FILE* file = openExistingFile(state_.outputs[k].target.c_str());
     if (file == nullptr) return fail(k, lastSystemError());
-    if (const std::error_code error = writeAndClose(file, files_[k].bytes)) return fail(k, error);
+    const std::error_code written =
+        writeToFile(file, files_[k].bytes.data(), files_[k].bytes.size());
+    const std::error_code closed = closeFile(file);
+    if (written || closed) return fail(k, written ? written : closed);
     state_.outputs[k].stage = PendingOutput::kDone;
+    return true;
+  }
+
+  bool lock(std::size_t k) {
+    lockName_ = lockFileName(directoryPrefix(state_.outputs[k].target));
+    if (const std::string why = lock_.acquire(lockName_); !why.empty()) return fail(k, why);
+    return true;
+  }
+
+  // What a run killed outright left here is put in order before anything else.
+  bool recover(std::size_t k) {
+    const InterruptHold hold;
+    const std::string why = recoverCommit(journalFileName(lockName_));
+    return why.empty() || fail(k, why);
+  }
+
+  bool openJournal(std::size_t k) {
+    const InterruptHold hold;
+    const std::string name = journalFileName(lockName_);
+    if (const std::error_code error = journal_.open(name)) {
+      return fail(k, "the journal " + name + ": " + error.message());
+    }
+    state_.journalName = name;
+    state_.journalDescriptor = journal_.descriptor();
+    return true;
+  }
+
+  bool recordReady(std::size_t k) {
+    const InterruptHold hold;
+    std::vector<std::string> directories;
+    for (const PendingOutput& output : state_.outputs) {
+      if (output.stage != PendingOutput::kWritten) continue;
+      for (const std::string* name : {&output.temporary, &output.target}) {
+        const std::string directory = directoryPrefix(*name);
+        if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
+          directories.push_back(directory);
+        }
+      }
+    }
+    // Set first: a rollback is recorded whether or not the record made it.
+    state_.ready = true;
+    if (const std::error_code error = journal_.ready(directories)) return fail(k, error);
     return true;
   }
 
@@ -261,10 +348,8 @@ class Commit {
     for (std::size_t k = 0; k < files_.size(); ++k) {
       if (state_.outputs[k].stage == PendingOutput::kWritten) renames.push_back(k);
     }
-    // One rename is all or nothing by itself; a set needs its old files kept aside, and runs
-    // writing into the same place must not interleave their renames.
+    // One rename is all or nothing by itself; a set needs its old files kept aside.
     const bool keepOld = renames.size() > 1;
-    if (keepOld && !lock(renames.front())) return false;
     for (const std::size_t k : renames) {
       const InterruptHold hold;
       PendingOutput& output = state_.outputs[k];
@@ -276,16 +361,7 @@ class Commit {
       output.stage = PendingOutput::kInPlace;
       state_.committed = k == renames.back();
     }
-    return true;
-  }
-
-  bool lock(std::size_t k) {
-    if (const std::error_code error =
-            lock_.acquire(directoryPrefix(state_.outputs[k].target) + kLockName)) {
-      return fail(k, error);
-    }
-    const InterruptHold hold;
-    state_.lockName = lock_.name();
+    for (const std::size_t k : renames) syncDirectory(directoryPrefix(state_.outputs[k].target));
     return true;
   }
 
@@ -295,6 +371,7 @@ class Commit {
     std::error_code error;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       std::string candidate = temporaryName(output.target);
+      if ((error = journal_.aside(candidate, output.target, false))) return fail(k, error);
       error = linkFile(output.target.c_str(), candidate.c_str());
       if (!error) {
         output.backup = std::move(candidate);
@@ -302,10 +379,15 @@ class Commit {
         output.stage = PendingOutput::kAsideLinked;
         return true;
       }
-      if (!nameTaken(error, candidate)) break;
+      const bool taken = nameTaken(error, candidate);
+      if (const std::error_code voidError = journal_.voided(candidate)) return fail(k, voidError);
+      if (!taken) break;
     }
     // The placeholder reserves the name; the rename then takes it over.
-    std::FILE* placeholder = createTemporary(output.target, output.backup, error);
+    std::FILE* placeholder = createTemporary(
+        output.target, output.backup, error,
+        [&](const std::string& name) { return journal_.aside(name, output.target, true); },
+        [&](const std::string& name) { return journal_.voided(name); });
     if (placeholder == nullptr) return fail(k, error);
     if (!(error = closeFile(placeholder))) {
       error = renameReplacing(output.target.c_str(), output.backup.c_str());
@@ -326,7 +408,10 @@ class Commit {
       if (output.hadOld) removeFile(output.backup.c_str());
       output.stage = PendingOutput::kDone;
     }
-    releaseLock();
+    closeJournal();
+    if (!state_.journalName.empty()) removeFile(state_.journalName.c_str());
+    state_.journalName.clear();
+    lock_.release();
     finished_ = true;
   }
 
@@ -341,13 +426,14 @@ class Commit {
       }
     }
     for (PendingOutput& output : state_.outputs) output.stage = PendingOutput::kDone;
-    releaseLock();
+    closeJournal();
+    state_.journalName.clear();
+    lock_.release();
   }
 
-  // Under a hold, so that the interrupt cleanup never removes a lock file that is not ours.
-  void releaseLock() {
-    state_.lockName.clear();
-    lock_.release();
+  void closeJournal() {
+    state_.journalDescriptor = -1;
+    journal_.close();
   }
 
   const std::vector<OutputFile>& files_;
@@ -356,6 +442,8 @@ class Commit {
   CommitState state_;
   std::optional<InterruptCleanup> interrupts_;
   DirectoryLock lock_;
+  std::string lockName_;
+  CommitJournal journal_;
   bool finished_ = false;
 };
 
@@ -373,6 +461,27 @@ bool writeOutputFiles(const std::vector<OutputFile>& files) {
   Commit commit(files);
   return commit.run();
 }
+
+struct SettledDirectory::Held {
+  CommitState nothing;  // the interrupt cleanup removes only the lock
+  std::optional<InterruptCleanup> interrupts;
+  DirectoryLock lock;
+};
+
+SettledDirectory::SettledDirectory(const std::string& name) : held_(std::make_unique<Held>()) {
+  const std::string lockName = lockFileName(directoryPrefix(name));
+  const std::string journal = journalFileName(lockName);
+  held_->interrupts.emplace(held_->nothing);
+  const bool locked = held_->lock.acquire(lockName).empty();
+  if (locked && recoverCommit(journal).empty()) return;
+  if (!exists(journal)) return;
+  std::fprintf(stderr,
+               "Warning: a run writing files beside %s was interrupted, and what it left cannot be "
+               "put in order from here (see %s): they may not all be from one run\n",
+               name.c_str(), journal.c_str());
+}
+
+SettledDirectory::~SettledDirectory() = default;
 
 void abandonOutputFiles() {
   abandonCommitInProgress();

@@ -112,6 +112,9 @@ class OutputSet {
     for (const auto& [name, bytes] : old_) EXPECT_EQ(readFile(dir_.file(name)), bytes) << name;
   }
 
+  std::string file(const std::string& name) const { return dir_.file(name); }
+  const std::string& directory() const { return dir_.path(); }
+
   // The new set when its last file is in place, else the old one.
   bool newSetInPlace() const { return readFile(dir_.file(name(3))) == files()[3].bytes; }
 
@@ -135,18 +138,48 @@ const char* stepName(FileStep step) {
       return "rename";
     case FileStep::kLink:
       return "link";
+    case FileStep::kUnnamed:
+      return "unnamed";
+    case FileStep::kSync:
+      return "sync";
+    case FileStep::kRemove:
+      return "remove";
   }
   return "?";
 }
 
-constexpr FileStep kSteps[] = {FileStep::kCreate, FileStep::kWrite, FileStep::kClose,
-                               FileStep::kRename, FileStep::kLink};
+// A failed removal leaves the file: nothing to check there.
+constexpr FileStep kSteps[] = {FileStep::kCreate, FileStep::kUnnamed, FileStep::kWrite,
+                               FileStep::kClose,  FileStep::kRename,  FileStep::kLink,
+                               FileStep::kSync};
+constexpr FileStep kEverySteps[] = {FileStep::kCreate, FileStep::kUnnamed, FileStep::kWrite,
+                                    FileStep::kClose,  FileStep::kRename,  FileStep::kLink,
+                                    FileStep::kSync,   FileStep::kRemove};
 
-// Where links are refused (on Windows always), old files are moved aside instead.
-std::vector<FileFault> withLinks(bool refused, const FileFault& fault) {
-  if (!refused) return {fault};
-  return {fault, {FileStep::kLink, 1, EPERM, 0, true}};
+// The ways the system may have it: where links are refused (on Windows always), old files are
+// moved aside instead; where files without a name are not to be had (on FAT, on Windows), the
+// temporaries are named from the start.
+enum class System { kLinux, kNoLinks, kNoUnnamedFiles };
+
+std::string systemName(System system) {
+  return system == System::kLinux     ? ""
+         : system == System::kNoLinks ? ", links refused"
+                                      : ", no unnamed files";
 }
+
+std::vector<FileFault> on(System system, const FileFault& fault) {
+  switch (system) {
+    case System::kLinux:
+      break;
+    case System::kNoLinks:
+      return {fault, {FileStep::kLink, 1, EPERM, 0, true}};
+    case System::kNoUnnamedFiles:
+      return {fault, {FileStep::kUnnamed, 1, EOPNOTSUPP, 0, true}};
+  }
+  return {fault};
+}
+
+constexpr System kSystems[] = {System::kLinux, System::kNoLinks, System::kNoUnnamedFiles};
 
 // Commits the set in a child process with `faults` armed, so that a signal ends only the child;
 // `status` is its wait status. The child exits with 0 when the commit went through before the
@@ -163,16 +196,17 @@ bool commitInChild(const OutputSet& set, const std::vector<FileFault>& faults, i
 }
 
 // Each step of the commit fails in turn: the run fails with the old set untouched, except that a
-// link refused only makes the old file move aside instead.
+// link refused only makes the old file move aside instead, and leaves nothing else behind.
 TEST(WriteOutputFilesTest, AFailureAtAnyStepLeavesTheOldSetOrTheWholeNewOne) {
   const std::string reason = std::make_error_code(std::errc::io_error).message();
-  for (const bool linksRefused : {false, true}) {
+  for (const System system : kSystems) {
     for (const FileStep step : kSteps) {
+      // Refused unnamed files are the system's way, not a failure.
+      if (step == FileStep::kUnnamed && system == System::kNoUnnamedFiles) continue;
       for (int nth = 1;; ++nth) {
-        SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth) +
-                     (linksRefused ? ", links refused" : ""));
+        SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth) + systemName(system));
         const OutputSet set;
-        injectFileFaults(withLinks(linksRefused, {step, nth, EIO}));
+        injectFileFaults(on(system, {step, nth, EIO}));
         testing::internal::CaptureStderr();
         const bool written = writeOutputFiles(set.files());
         const std::string err = testing::internal::GetCapturedStderr();
@@ -184,7 +218,11 @@ TEST(WriteOutputFilesTest, AFailureAtAnyStepLeavesTheOldSetOrTheWholeNewOne) {
           set.expectOnlyOldOrNew(true);
           break;
         }
-        EXPECT_EQ(written, step == FileStep::kLink);
+        // A link refused only makes the old file move aside, and a directory that cannot be
+        // synced keeps its entries where the system puts them.
+        if (step != FileStep::kLink && step != FileStep::kSync) {
+          EXPECT_FALSE(written);
+        }
         if (!written) {
           EXPECT_EQ(err.rfind("Error writing output file ", 0), 0u) << err;
           EXPECT_NE(err.find(".vr"), std::string::npos) << err;
@@ -199,15 +237,15 @@ TEST(WriteOutputFilesTest, AFailureAtAnyStepLeavesTheOldSetOrTheWholeNewOne) {
 // A signal at each step of the commit, held back until the step is over: the process ends by the
 // signal with the old set restored, or with the whole new set when the commit was complete.
 TEST(WriteOutputFilesTest, ASignalAtAnyStepUndoesTheCommit) {
-  for (const bool linksRefused : {false, true}) {
+  for (const System system : kSystems) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-      for (const FileStep step : kSteps) {
+      for (const FileStep step : kEverySteps) {
         for (int nth = 1;; ++nth) {
           SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth) + ", signal " +
-                       std::to_string(signal) + (linksRefused ? ", links refused" : ""));
+                       std::to_string(signal) + systemName(system));
           const OutputSet set;
           int status = 0;
-          ASSERT_TRUE(commitInChild(set, withLinks(linksRefused, {step, nth, 0, signal}), status));
+          ASSERT_TRUE(commitInChild(set, on(system, {step, nth, 0, signal}), status));
           if (WIFEXITED(status)) {
             EXPECT_EQ(WEXITSTATUS(status), 0);
             set.expectOnlyOldOrNew(true);
@@ -223,32 +261,110 @@ TEST(WriteOutputFilesTest, ASignalAtAnyStepUndoesTheCommit) {
   }
 }
 
-// SIGKILL cannot be caught: whatever the run has written must not have a name yet, where the
-// system offers files without one.
-TEST(WriteOutputFilesTest, AKilledRunLeavesNothingBeforeTheFilesAreNamed) {
-  {
-    const TempDir probe;
-    bool unsupported = false;
-    const FilePointer file(openUnnamedFile(probe.path(), unsupported));
-    if (unsupported) GTEST_SKIP() << "no unnamed files here";
-    ASSERT_TRUE(file) << lastSystemError().message();
-  }
-  for (const FileStep step : {FileStep::kCreate, FileStep::kWrite}) {
-    for (int nth = 1;; ++nth) {
-      SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth));
-      const OutputSet set;
-      int status = 0;
-      ASSERT_TRUE(commitInChild(set, {{step, nth, 0, SIGKILL}}, status));
-      if (WIFEXITED(status)) {
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        set.expectOnlyOldOrNew(true);
-        break;
+// SIGKILL cannot be caught: the run dies outright at each step of the commit in turn, and the
+// next run in the directory, whichever it is, finishes the commit or undoes it before anything
+// else, and leaves nothing else behind: not a temporary, not a backup, not the journal or lock.
+TEST(WriteOutputFilesTest, AKilledRunIsPutInOrderByTheNextRun) {
+  enum class Next { kWriting, kReading };
+  for (const System system : kSystems) {
+    for (const FileStep step : kEverySteps) {
+      for (int nth = 1;; ++nth) {
+        bool completed = false;
+        for (const Next next : {Next::kWriting, Next::kReading}) {
+          SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(nth) +
+                       systemName(system) + (next == Next::kWriting ? ", writing" : ", reading"));
+          const OutputSet set;
+          int status = 0;
+          ASSERT_TRUE(commitInChild(set, on(system, {step, nth, 0, SIGKILL}), status));
+          if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            set.expectOnlyOldOrNew(true);
+            completed = true;
+            break;
+          }
+          ASSERT_TRUE(WIFSIGNALED(status));
+          EXPECT_EQ(WTERMSIG(status), SIGKILL);
+          testing::internal::CaptureStderr();
+          if (next == Next::kWriting) {
+            EXPECT_TRUE(writeOutputFiles({{set.file("other"), {1}}}));
+            fs::remove(set.file("other"));
+          } else {
+            const SettledDirectory settled(set.file("w.vr2"));
+          }
+          EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+          set.expectOnlyOldOrNew(set.newSetInPlace());
+        }
+        if (completed) break;
+        if (HasFailure()) return;
       }
-      ASSERT_TRUE(WIFSIGNALED(status));
-      EXPECT_EQ(WTERMSIG(status), SIGKILL);
-      set.expectOnlyOldOrNew(false);
     }
   }
+}
+
+// Each program is such a next run: the converter and the preparation writing there, the preview
+// reading the dumps; all three before anything else.
+TEST(WriteOutputFilesTest, EveryProgramPutsAKilledRunInOrder) {
+  const std::string killedAt[] = {"before the renames", "between the renames"};
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::string> made;  // the files the run itself makes there
+  };
+  const Case cases[] = {
+      {TARNWICK_BINARY, {"pic.bmp", "/M"}, {"pic.vr0", "pic.vr1", "pic.vr2", "pic.vr3"}},
+      {TARNWICK_PREPARE_BINARY, {"pic.bmp", "other.lgo"}, {"other.lgo"}},
+      {TARNWICK_PREVIEW_BINARY, {"w.vr0", "-"}, {}},
+  };
+  for (const int renames : {0, 2}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.program + ", killed " + killedAt[renames / 2]);
+      const OutputSet set;
+      int status = 0;
+      // The first temporary named, or the second one in place.
+      const FileStep step = renames == 0 ? FileStep::kLink : FileStep::kRename;
+      ASSERT_TRUE(commitInChild(set, {{step, renames == 0 ? 1 : renames, 0, SIGKILL}}, status));
+      ASSERT_TRUE(WIFSIGNALED(status));
+      ASSERT_TRUE(fs::exists(set.file(".tarnwick.journal")));
+      ASSERT_TRUE(writeFile(set.file("pic.bmp"), makeBmp({})));
+      const ProgramResult r = runProgram(c.program, c.args, set.directory());
+      for (const std::string& made : c.made) fs::remove(set.file(made));
+      fs::remove(set.file("pic.bmp"));
+      set.expectOnlyOldOrNew(renames != 0);
+      // The preview goes on to refuse the set: the old one lacks w.vr2, the new one is no
+      // picture.
+      EXPECT_EQ(r.status, !c.made.empty() ? 0 : renames == 0 ? 2 : 4) << r.err;
+    }
+  }
+}
+
+// Until the next run, a reader that cannot put the files in order says that they may be mixed.
+TEST(SettledDirectoryTest, AJournalLeftWhereItCannotBeSettledIsReported) {
+  const OutputSet set;
+  int status = 0;
+  ASSERT_TRUE(commitInChild(set, {{FileStep::kRename, 2, 0, SIGKILL}}, status));
+  ASSERT_TRUE(WIFSIGNALED(status));
+  // A journal naming a file that cannot be put in place: a directory has taken the name.
+  const std::string journal = set.file(".tarnwick.journal");
+  ASSERT_TRUE(fs::exists(journal));
+  fs::remove(set.file("w.vr3"));
+  fs::create_directory(set.file("w.vr3"));
+  fs::create_directory(set.file("w.vr3/inside"));
+  testing::internal::CaptureStderr();
+  { const SettledDirectory settled(set.file("w.vr0")); }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning: a run writing files beside " + set.file("w.vr0") +
+                " was interrupted, and what it left cannot be put in order from here (see " +
+                journal + "): they may not all be from one run\n");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(writeOutputFiles({{set.file("other"), {1}}}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error writing output file " + set.file("other") +
+                ": the files of an interrupted earlier run, listed in " + journal +
+                ", cannot be put back or in place\n");
+  EXPECT_TRUE(fs::exists(journal));
+  fs::remove_all(set.file("w.vr3"));
+  { const SettledDirectory settled(set.file("w.vr0")); }
+  set.expectOnlyOldOrNew(true);
 }
 
 // A link another user made in a sticky directory anyone may write is followed only where the

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include "platform/commit_state.h"
@@ -24,6 +25,11 @@ bool rawRemove(const char* name) {
 
 bool rawRename(const char* from, const char* to) {
   return ::rename(from, to) == 0;
+}
+
+bool rawAppend(int descriptor, const char* text) {
+  const std::size_t size = std::strlen(text);
+  return ::write(descriptor, text, size) == static_cast<ssize_t>(size);
 }
 
 }  // namespace platform_internal
@@ -46,10 +52,8 @@ sigset_t interruptSet() {
 }
 
 extern "C" void onInterrupt(int signal) {
-  if (gState != nullptr) {
-    undoCommit(*gState);
-    if (!gState->lockName.empty()) ::unlink(gState->lockName.c_str());
-  }
+  if (gState != nullptr) undoCommit(*gState);
+  if (gHeldLock != nullptr) ::unlink(gHeldLock);
   // Ends the process as the signal would have: delivered once this handler returns.
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -75,6 +79,18 @@ class IgnoredSignal {
   int signal_;
   struct sigaction previous_ {};
 };
+
+// The parent directory of `path`, to open or stat.
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A sticky directory anyone may write, such as /tmp: there every user can plant a name, but
+// only its owner can remove it.
+bool sharedDirectory(const struct stat& directory) {
+  return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+}
 
 }  // namespace
 
@@ -154,11 +170,13 @@ void copyPermissions(const char* from, std::FILE* to) {
 std::FILE* openUnnamedFile(const std::string& directory, bool& unsupported) {
   unsupported = false;
 #ifdef O_TMPFILE
-  const Fault fault = faultAt(FileStep::kCreate);
-  if (fault == Fault::kFail) return nullptr;
-  errno = 0;
-  const int fd =
-      ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const Fault fault = faultAt(FileStep::kUnnamed);
+  int fd = -1;
+  if (fault != Fault::kFail) {
+    errno = 0;
+    fd =
+        ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  }
   if (fd < 0) {
     // Older kernels take the flag for O_DIRECTORY alone; some file systems refuse it.
     unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS;
@@ -208,15 +226,9 @@ bool linkFollowable(const char* link) {
   if (::lstat(link, &found) != 0 || !S_ISLNK(found.st_mode)) return true;
   const uid_t user = ::geteuid();
   if (found.st_uid == user) return true;
-  const std::string path = link;
-  const std::size_t slash = path.find_last_of('/');
-  const std::string parent = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : path.substr(0, slash);
   struct stat directory {};
-  if (::stat(parent.c_str(), &directory) != 0) return false;
-  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
-  return !shared || directory.st_uid == found.st_uid;
+  if (::stat(parentOf(link).c_str(), &directory) != 0) return false;
+  return !sharedDirectory(directory) || directory.st_uid == found.st_uid;
 }
 
 bool isRegularFile(std::FILE* file) {
@@ -246,40 +258,131 @@ bool sameFile(const char* a, const char* b) {
          first.st_ino == second.st_ino;
 }
 
-std::error_code DirectoryLock::acquire(const std::string& name) {
-  release();
-  for (;;) {
-    errno = 0;
-    // The lock is a plain file of its own: a link by that name is someone else's doing.
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    // Another user's lock file may not be ours to write; reading is enough to lock it locally.
-    if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return lastSystemError();
-    int locked;
-    do {
-      errno = 0;
-      locked = ::flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-      const std::error_code error = lastSystemError();
-      ::close(fd);
-      return error;
-    }
+bool isStandardStream(StandardStream stream, const char* name) {
+  struct stat open {};
+  struct stat named {};
+  const int fd = stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO;
+  return ::fstat(fd, &open) == 0 && ::stat(name, &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+std::error_code syncFile(std::FILE* file) {
+  const Fault fault = faultAt(FileStep::kSync);
+  if (fault == Fault::kFail) return lastSystemError();
+  errno = 0;
+  if (std::fflush(file) != 0) return lastSystemError();
+  // Under the tests' faults a sync never reaches the disk.
+  if (fault == Fault::kNone && ::fsync(::fileno(file)) != 0) return lastSystemError();
+  raiseIfDue(fault);
+  return {};
+}
+
+void syncDirectory(const std::string& directory) {
+  const Fault fault = faultAt(FileStep::kSync);
+  if (fault != Fault::kNone) {
+    raiseIfDue(fault);
+    return;
+  }
+  const int fd = ::open(directory.empty() ? "." : directory.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return;
+  // Some file systems refuse to sync a directory; their entries then go when the system likes.
+  if (::fsync(fd) != 0) {
+  }
+  ::close(fd);
+}
+
+std::FILE* openRecordFile(const char* name) {
+  const Fault fault = faultAt(FileStep::kCreate);
+  if (fault == Fault::kFail) return nullptr;
+  const int fd = ::open(
+      name, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "ab");
+  if (file == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  raiseIfDue(fault);
+  return file;
+}
+
+std::string whyNotOwnFile(const char* name) {
+  struct stat found {};
+  struct stat directory {};
+  if (::lstat(name, &found) != 0) return {};
+  if (S_ISLNK(found.st_mode)) return "a symbolic link";
+  if (!S_ISREG(found.st_mode)) return "not a regular file";
+  const bool planted = found.st_uid != ::geteuid() &&
+                       ::stat(parentOf(name).c_str(), &directory) == 0 &&
+                       sharedDirectory(directory);
+  return planted ? "another user's" : "";
+}
+
+int descriptorOf(std::FILE* file) {
+  return ::fileno(file);
+}
+
+std::string lockFileName(const std::string& directory) {
+  struct stat found {};
+  if (::stat(directory.empty() ? "." : directory.c_str(), &found) == 0 && sharedDirectory(found)) {
+    return directory + ".tarnwick-" + std::to_string(::geteuid()) + ".lock";
+  }
+  return directory + ".tarnwick.lock";
+}
+
+namespace platform_internal {
+
+LockAttempt tryLock(const std::string& name, std::intptr_t& handle, std::string& why, int) {
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+  errno = 0;
+  // The lock is a plain file of its own: a link by that name is someone else's doing.
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+  // Another user's lock file may not be ours to write; reading is enough to lock it locally.
+  if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_RDONLY | kFlags);
+  const std::string lock = "the lock file " + name;
+  if (fd < 0) {
+    why = errno == ELOOP    ? lock + " is a symbolic link, which is not followed"
+          : errno == EISDIR ? lock + " is a directory"
+                            : lock + ": " + lastSystemError().message();
+    return LockAttempt::kFailed;
+  }
+  struct stat held {};
+  struct stat directory {};
+  if (::fstat(fd, &held) != 0) {
+    why = lock + ": " + lastSystemError().message();
+  } else if (!S_ISREG(held.st_mode)) {
+    why = lock + " is not a regular file";
+  } else if (held.st_uid != ::geteuid() && ::stat(parentOf(name).c_str(), &directory) == 0 &&
+             sharedDirectory(directory)) {
+    why = lock + " belongs to another user";
+  } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK || errno == EINTR;
+    if (!busy) why = lock + ": " + lastSystemError().message();
+    ::close(fd);
+    return busy ? LockAttempt::kBusy : LockAttempt::kFailed;
+  } else {
     // The holder before us removes the file as it lets go; a lock on a removed file is no lock.
-    struct stat held {};
     struct stat named {};
-    if (::fstat(fd, &held) == 0 && ::stat(name.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      name_ = name;
-      handle_ = fd;
-      return {};
+    if (::stat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      handle = fd;
+      return LockAttempt::kHeld;
     }
     ::close(fd);
+    return LockAttempt::kBusy;
   }
+  ::close(fd);
+  return LockAttempt::kFailed;
 }
+
+}  // namespace platform_internal
 
 void DirectoryLock::release() {
   if (handle_ == -1) return;
+  const InterruptHold hold;
+  gHeldLock = nullptr;
   // Removed while still held, so that whoever opens the name next gets a fresh file to lock.
   ::unlink(name_.c_str());
   ::close(static_cast<int>(handle_));

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/commit_state.h"
@@ -26,6 +27,11 @@ bool rawRemove(const char* name) {
 
 bool rawRename(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool rawAppend(int descriptor, const char* text) {
+  const unsigned size = static_cast<unsigned>(std::strlen(text));
+  return _write(descriptor, text, size) == static_cast<int>(size);
 }
 
 }  // namespace platform_internal
@@ -52,8 +58,7 @@ BOOL WINAPI onConsoleEvent(DWORD) {
 
 // A lock file removed between another run's open and its taking the lock shows as access denied
 // for a moment; a directory we may not write shows so for good.
-constexpr int kDeniedAttempts = 2000;
-constexpr DWORD kRetryMilliseconds = 5;
+constexpr int kDeniedAttempts = 200;
 
 }  // namespace
 
@@ -137,46 +142,123 @@ std::error_code writeStandardOutput(const std::vector<std::uint8_t>& bytes) {
   return {};
 }
 
-bool sameFile(const char* a, const char* b) {
-  const auto identity = [](const char* name, BY_HANDLE_FILE_INFORMATION& info) {
-    const HANDLE handle =
-        CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    const bool known = GetFileInformationByHandle(handle, &info) != 0;
-    CloseHandle(handle);
-    return known;
-  };
-  BY_HANDLE_FILE_INFORMATION first{};
-  BY_HANDLE_FILE_INFORMATION second{};
-  return identity(a, first) && identity(b, second) &&
-         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+namespace {
+
+bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+  return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info) != 0;
+}
+
+bool identityOf(const char* name, BY_HANDLE_FILE_INFORMATION& info) {
+  const HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = identityOf(handle, info);
+  CloseHandle(handle);
+  return known;
+}
+
+bool sameIdentity(const BY_HANDLE_FILE_INFORMATION& first,
+                  const BY_HANDLE_FILE_INFORMATION& second) {
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
          first.nFileIndexHigh == second.nFileIndexHigh &&
          first.nFileIndexLow == second.nFileIndexLow;
 }
 
-std::error_code DirectoryLock::acquire(const std::string& name) {
-  release();
-  for (int denied = 0;;) {
-    // Exclusive, and gone with the last handle, so that a run that dies leaves no lock behind.
-    const HANDLE handle =
-        CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      name_ = name;
-      handle_ = reinterpret_cast<std::intptr_t>(handle);
-      return {};
-    }
-    const DWORD error = GetLastError();
-    const bool busy = error == ERROR_SHARING_VIOLATION ||
-                      (error == ERROR_ACCESS_DENIED && ++denied < kDeniedAttempts);
-    if (!busy) return std::error_code(static_cast<int>(error), std::system_category());
-    Sleep(kRetryMilliseconds);
-  }
+}  // namespace
+
+bool sameFile(const char* a, const char* b) {
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  return identityOf(a, first) && identityOf(b, second) && sameIdentity(first, second);
 }
+
+bool isStandardStream(StandardStream stream, const char* name) {
+  // Pipes and the console have no file identity: only a file can be the same file.
+  BY_HANDLE_FILE_INFORMATION open{};
+  BY_HANDLE_FILE_INFORMATION named{};
+  const HANDLE handle =
+      GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+  return identityOf(handle, open) && identityOf(name, named) && sameIdentity(open, named);
+}
+
+std::error_code syncFile(std::FILE* file) {
+  const Fault fault = faultAt(FileStep::kSync);
+  if (fault == Fault::kFail) return lastSystemError();
+  errno = 0;
+  if (std::fflush(file) != 0) return lastSystemError();
+  if (fault == Fault::kNone && _commit(_fileno(file)) != 0) return lastSystemError();
+  return {};
+}
+
+void syncDirectory(const std::string&) {
+  // NTFS keeps its own journal of names; a directory cannot be flushed from here.
+  faultAt(FileStep::kSync);
+}
+
+std::FILE* openRecordFile(const char* name) {
+  if (faultAt(FileStep::kCreate) == Fault::kFail) return nullptr;
+  // Shared for deletion, so that the interrupt cleanup can remove it while it is open.
+  const HANDLE handle =
+      CreateFileA(name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = GetLastError() == ERROR_FILE_EXISTS ? EEXIST : EACCES;
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_APPEND | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "ab");
+  if (file == nullptr) {
+    _close(fd);
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+std::string whyNotOwnFile(const char*) {
+  // Nobody plants names in another user's folders here.
+  return {};
+}
+
+int descriptorOf(std::FILE* file) {
+  return _fileno(file);
+}
+
+std::string lockFileName(const std::string& directory) {
+  return directory + ".tarnwick.lock";
+}
+
+namespace platform_internal {
+
+LockAttempt tryLock(const std::string& name, std::intptr_t& handle, std::string& why, int attempt) {
+  // Exclusive, and gone with the last handle, so that a run that dies leaves no lock behind.
+  const HANDLE opened =
+      CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (opened != INVALID_HANDLE_VALUE) {
+    handle = reinterpret_cast<std::intptr_t>(opened);
+    return LockAttempt::kHeld;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_SHARING_VIOLATION ||
+      (error == ERROR_ACCESS_DENIED && attempt < kDeniedAttempts)) {
+    return LockAttempt::kBusy;
+  }
+  why = "the lock file " + name + ": " +
+        std::error_code(static_cast<int>(error), std::system_category()).message();
+  return LockAttempt::kFailed;
+}
+
+}  // namespace platform_internal
 
 void DirectoryLock::release() {
   if (handle_ == -1) return;
+  const InterruptHold hold;
+  gHeldLock = nullptr;
   CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = -1;
   name_.clear();

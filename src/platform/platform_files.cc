@@ -1,8 +1,12 @@
 // The file steps every system takes alike.
 #include "platform/platform_files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <thread>
 
 #include "platform/directory_lock.h"
 #include "platform/file_handle.h"
@@ -15,13 +19,23 @@ int gSignalDue = 0;
 }  // namespace
 
 const CommitState* gState = nullptr;
+const char* gHeldLock = nullptr;
 int gHoldDepth = 0;
 
 Fault faultAt(FileStep step) {
   const FileFaultAction action = fileFaultAt(step);
   gSignalDue = action.signal;
-  if (action.kind == FileFaultAction::kFail) return Fault::kFail;
-  return action.kind == FileFaultAction::kRaise ? Fault::kRaise : Fault::kNone;
+  switch (action.kind) {
+    case FileFaultAction::kFail:
+      return Fault::kFail;
+    case FileFaultAction::kRaise:
+      return Fault::kRaise;
+    case FileFaultAction::kSkip:
+      return Fault::kSkip;
+    case FileFaultAction::kNone:
+      break;
+  }
+  return Fault::kNone;
 }
 
 void raiseIfDue(Fault fault) {
@@ -57,9 +71,43 @@ std::error_code closeFile(std::FILE* file) {
 }
 
 void removeFile(const char* name) {
+  const Fault fault = faultAt(FileStep::kRemove);
+  if (fault == Fault::kFail) return;
   rawRemove(name);
+  raiseIfDue(fault);
 }
 
 DirectoryLock::~DirectoryLock() {
   release();
+}
+
+std::string DirectoryLock::acquire(const std::string& name) {
+  release();
+  const auto start = std::chrono::steady_clock::now();
+  bool told = false;
+  auto pause = std::chrono::milliseconds(1);
+  for (int attempt = 0;; ++attempt) {
+    {
+      // A lock file made and not yet known to the cleanup would stay behind.
+      const InterruptHold hold;
+      std::string why;
+      switch (tryLock(name, handle_, why, attempt)) {
+        case LockAttempt::kHeld:
+          name_ = name;
+          gHeldLock = name_.c_str();
+          return {};
+        case LockAttempt::kFailed:
+          return why;
+        case LockAttempt::kBusy:
+          break;
+      }
+    }
+    if (!told && std::chrono::steady_clock::now() - start >= std::chrono::seconds(1)) {
+      std::fprintf(stderr, "Waiting for the lock file %s, which another run holds\n", name.c_str());
+      std::fflush(stderr);
+      told = true;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
 }

@@ -33,6 +33,24 @@ std::error_code linkFile(const char* existing, const char* newName);
 // Removes a file; a missing one is no failure.
 void removeFile(const char* name);
 
+// Sends what was written to `file` to the disk, as far as the system and the disk allow.
+std::error_code syncFile(std::FILE* file);
+
+// Sends `directory`'s entries (names made, renamed, removed) to the disk, where the system can.
+void syncDirectory(const std::string& directory);
+
+// Creates the file `name`, failing when it exists, for records that reach the system one by one
+// (unbuffered) and that may be removed while the file is open; nullptr with errno set on failure.
+std::FILE* openRecordFile(const char* name);
+
+// Why the existing file `name` is not to be acted on as this user's own: "a symbolic link" or
+// "not a regular file", or "another user's" in a sticky directory anyone may write (such as /tmp),
+// where anyone may plant a name; "" when it may be.
+std::string whyNotOwnFile(const char* name);
+
+// The system's descriptor of an open file, for writing to it from a signal handler.
+int descriptorOf(std::FILE* file);
+
 // Whether this process may write the existing regular file `name` (found by opening it for
 // writing without changing it) and replace it (in a sticky directory only its owner may).
 std::error_code checkReplaceable(const char* name);
@@ -62,3 +80,9 @@ std::error_code writeStandardOutput(const std::vector<std::uint8_t>& bytes);
 // True when both names lead to one existing file (links followed), judged by the file's
 // identity rather than its name; false when either does not exist.
 [[nodiscard]] bool sameFile(const char* a, const char* b);
+
+enum class StandardStream { kInput, kOutput };
+
+// True when `name` leads to the very file, pipe or device that standard input or output is
+// open on (as /dev/stdout does, or a file given as `< name`), judged as sameFile judges.
+[[nodiscard]] bool isStandardStream(StandardStream stream, const char* name);

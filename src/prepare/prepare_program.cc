@@ -176,7 +176,10 @@ struct Output {
     failure = unwrittenOutput();
     return false;
   }
-  std::printf("%s", writtenReport(output.kind, output.names, size, args.options).c_str());
+  // Nothing but the output goes to standard output when it is the output, as /dev/stdout.
+  if (!isStandardStream(StandardStream::kOutput, output.names[0].c_str())) {
+    std::printf("%s", writtenReport(output.kind, output.names, size, args.options).c_str());
+  }
   return true;
 }
 
@@ -203,7 +206,9 @@ struct Output {
   }
   output.names = preparedOutputNames(output.kind, name);
   for (const std::string& each : output.names) {
-    if (!streamName(input) && (each == input || sameFile(input.c_str(), each.c_str()))) {
+    const bool isInput = streamName(input) ? isStandardStream(StandardStream::kInput, each.c_str())
+                                           : each == input || sameFile(input.c_str(), each.c_str());
+    if (isInput) {
       failure = usageError("the output " + each + " is the input itself");
       return false;
     }

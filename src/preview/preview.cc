@@ -119,6 +119,7 @@ Failure defectFailure(const std::string& name, const InputDefect& defect) {
 
 [[nodiscard]] bool loadDumps(const std::string& anyDump, LogoPlanes& planes, Failure& failure) {
   const std::array<std::string, 4> names = dumpSetNames(anyDump);
+  const SettledDirectory settled(names[0]);
   std::array<std::vector<std::uint8_t>, 4> dumps;
   for (std::size_t n = 0; n < names.size(); ++n) {
     if (!readInputFile(names[n], dumps[n], failure)) return false;
@@ -233,7 +234,10 @@ namespace {
     failure = unwrittenOutput();
     return false;
   }
-  if (!toStandardOutput) std::printf("Wrote %s.\n", output.c_str());
+  // Nothing but the picture goes to standard output when it is the output, as /dev/stdout.
+  if (!toStandardOutput && !isStandardStream(StandardStream::kOutput, output.c_str())) {
+    std::printf("Wrote %s.\n", output.c_str());
+  }
   return true;
 }
 

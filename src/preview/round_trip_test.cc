@@ -10,15 +10,15 @@
 
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
+#include "formats/boot_logo_reader.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/makelogo_dump.h"
+#include "formats/makelogo_reader.h"
 #include "logo/logo_planes.h"
 #include "preview/preview.h"
 #include "testing/bmp_fixture.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
-#include "formats/boot_logo_reader.h"
-#include "formats/boot_logo_writer.h"
-#include "formats/makelogo_dump.h"
-#include "formats/makelogo_reader.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "testing/decoder_test_util.h"
 #include "testing/bmp_fixture.h"
+#include "testing/decoder_test_util.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
 

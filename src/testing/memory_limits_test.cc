@@ -17,16 +17,16 @@
 #include "bitmap/bitmap_image.h"
 #include "bitmap/byte_stream.h"
 #include "byte_order.h"
+#include "formats/boot_logo_reader.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/makelogo_reader.h"
+#include "formats/makelogo_writer.h"
 #include "logo/logo_planes.h"
 #include "prepare/decode/open_picture.h"
 #include "prepare/fit.h"
 #include "prepare/picture_source.h"
 #include "testing/bmp_fixture.h"
 #include "testing/temp_dir.h"
-#include "formats/boot_logo_reader.h"
-#include "formats/boot_logo_writer.h"
-#include "formats/makelogo_reader.h"
-#include "formats/makelogo_writer.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "formats/boot_logo_reader.h"
+#include "formats/boot_logo_writer.h"
+#include "formats/makelogo_dump.h"
 #include "prepare/colour_reduction.h"
 #include "prepare/prepare_pipeline.h"
 #include "web/logo_workshop.h"
 #include "web/page_interface.h"
 #include "web/screen_image.h"
-#include "formats/boot_logo_reader.h"
-#include "formats/boot_logo_writer.h"
-#include "formats/makelogo_dump.h"
 
 namespace {
 

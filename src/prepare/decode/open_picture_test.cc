@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "testing/decoder_test_util.h"
 #include "testing/bmp_fixture.h"
+#include "testing/decoder_test_util.h"
 
 namespace {
 
