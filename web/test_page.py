@@ -32,6 +32,8 @@ from page_harness import DESKTOP, PHONE, Page, PageServer, one_file_url  # noqa:
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SAMPLE = os.path.join(ROOT, "examples", "sample.bmp")
 ARGS = None
+DAMAGED_LOGO = "This logo file is damaged, so it cannot be shown or used."
+DAMAGED_DUMPS = "These dumps are damaged, so they cannot be shown or used."
 
 
 def run(program, *args, cwd, check=True):
@@ -337,7 +339,8 @@ class PageTests:
             refused = run("tarnwick-preview", "copy-first.lgo", "p.bmp", cwd=out, check=False)
             self.assertEqual(refused.returncode, 4)
             self.assertEqual(self.page.open_files(os.path.join(out, "copy-first.lgo")), "error")
-            self.assertEqual(self.page.message(), refused.stderr.strip())
+            self.assertEqual(self.page.message().splitlines(), [DAMAGED_LOGO,
+                                                                refused.stderr.strip()])
 
     def test_a_damaged_file_shows_the_reason_the_programs_give(self):
         with tempfile.TemporaryDirectory(dir=self.work.name) as out:
@@ -353,14 +356,17 @@ class PageTests:
             for name, data in damaged.items():
                 with open(os.path.join(out, name), "wb") as f:
                     f.write(data)
-            cases = [["cut.lgo"], ["bad.lgo"], [f"bad.vr{n}" for n in range(4)]]
-            for names in cases:
+            # Plain words first, then what tarnwick-preview says.
+            cases = [(["cut.lgo"], DAMAGED_LOGO), (["bad.lgo"], DAMAGED_LOGO),
+                     ([f"bad.vr{n}" for n in range(4)], DAMAGED_DUMPS)]
+            for names, plain in cases:
                 with self.subTest(names=names):
                     preview = run("tarnwick-preview", names[0], "p.bmp", cwd=out, check=False)
                     self.assertEqual(preview.returncode, 4)
                     paths = [os.path.join(out, n) for n in names]
                     self.assertEqual(self.page.open_files(*paths), "error")
-                    self.assertEqual(self.page.message(), preview.stderr.strip())
+                    self.assertEqual(self.page.message().splitlines(),
+                                     [plain, preview.stderr.strip()])
 
             junk = os.path.join(out, "junk.png")
             with open(junk, "wb") as f:
@@ -913,10 +919,9 @@ class ServedPageTest(PageTests, unittest.TestCase):
         return server.close
 
     def test_a_page_without_its_webassembly_says_so(self):
-        with tempfile.TemporaryDirectory(dir=self.work.name) as folder:
-            for name in os.listdir(ARGS.page):
-                if name != "tarnwick-core.wasm":
-                    shutil.copy(os.path.join(ARGS.page, name), folder)
+        with tempfile.TemporaryDirectory(dir=self.work.name) as work:
+            folder = os.path.join(work, "page")
+            shutil.copytree(ARGS.page, folder, ignore=shutil.ignore_patterns("tarnwick-core.wasm"))
             server = PageServer(folder)
             page = None
             try:

@@ -9,6 +9,7 @@
 #include "logo/logo_planes.h"
 #include "prepare/reduce/dither_methods.h"
 #include "screen_size.h"
+#include "writers/boot_logo_writer.h"
 
 namespace {
 
@@ -130,6 +131,29 @@ std::string commandLines(const std::string& fileName, OpenKind kind, const PageC
   if (choices.fullScreen) return prepare + "\n" + convert + " /F";
   // MAKELOGO takes 400-line logos only.
   return prepare + "\n" + convert + "\n" + convert + " /M";
+}
+
+PageResult describeResult(const LogoWorkshop& workshop) {
+  PageResult result;
+  if (const RgbImage* picture = workshop.fittedPicture()) {
+    result.fittedWidth = picture->width;
+    result.fittedHeight = picture->height;
+  }
+  result.lines = static_cast<unsigned>(workshop.screen().height);
+  result.logoBytes = static_cast<unsigned>(encodeBootLogo(workshop.screen()).size());
+  return result;
+}
+
+std::string emptyFileMessage(const std::string& fileName) {
+  return fileName + " is empty: it holds no bytes, so there is nothing to open.";
+}
+
+std::string damagedLogoMessage(const std::string& programLine) {
+  return "This logo file is damaged, so it cannot be shown or used.\n" + programLine;
+}
+
+std::string damagedDumpsMessage(const std::string& programLine) {
+  return "These dumps are damaged, so they cannot be shown or used.\n" + programLine;
 }
 
 std::string pageConstants() {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "prepare/decode/decoder_test_util.h"
+#include "writers/boot_logo_writer.h"
 
 namespace {
 
@@ -87,6 +91,48 @@ TEST(PageInterface, ConstantsComeFromTheCoresTables) {
                            "\"fullScreenLines\":480}"),
             std::string::npos)
       << constants;
+}
+
+// What the page states beside the downloads is what the downloads are.
+TEST(PageInterface, StatesTheFittedSizeTheLinesAndTheLogosSize) {
+  PngRecipe recipe;
+  recipe.width = 320;
+  recipe.height = 100;
+  recipe.colourType = 2;
+  recipe.samples.assign(std::size_t{recipe.width} * recipe.height * 3, 0xFFFF);
+  const std::vector<std::uint8_t> png = makePng(recipe);
+  LogoWorkshop workshop;
+  ASSERT_TRUE(workshop.openPicture(png.data(), png.size(), "wide.png")) << workshop.message();
+  for (const bool full : {false, true}) {
+    LogoChoices choices;
+    choices.fullScreen = full;
+    choices.enlarge = true;
+    ASSERT_TRUE(workshop.compose(choices)) << workshop.message();
+    const PageResult result = describeResult(workshop);
+    EXPECT_EQ(result.fittedWidth, 640u);
+    EXPECT_EQ(result.fittedHeight, 200u);
+    EXPECT_EQ(result.lines, full ? 480u : 400u);
+    EXPECT_EQ(result.logoBytes, encodeBootLogo(workshop.screen()).size());
+  }
+
+  const std::vector<std::uint8_t> logo = encodeBootLogo(workshop.screen());
+  ASSERT_TRUE(workshop.openBootLogo(logo.data(), logo.size(), "OS2LOGO")) << workshop.message();
+  const PageResult opened = describeResult(workshop);
+  EXPECT_EQ(opened.fittedWidth, 0u);
+  EXPECT_EQ(opened.fittedHeight, 0u);
+  EXPECT_EQ(opened.lines, 480u);
+  EXPECT_EQ(opened.logoBytes, logo.size());
+}
+
+// Plain words first; the programs' own line, which names the file and the place, after them.
+TEST(PageInterface, SaysFailuresInPlainWordsFirst) {
+  EXPECT_EQ(emptyFileMessage("holiday.jpg"),
+            "holiday.jpg is empty: it holds no bytes, so there is nothing to open.");
+  EXPECT_EQ(damagedLogoMessage("Error in cut.lgo: byte offset 12: short"),
+            "This logo file is damaged, so it cannot be shown or used.\n"
+            "Error in cut.lgo: byte offset 12: short");
+  EXPECT_EQ(damagedDumpsMessage("Error in a.vr2: line 3: odd").rfind("These dumps are damaged", 0),
+            0u);
 }
 
 }  // namespace

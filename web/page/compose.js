@@ -1,0 +1,70 @@
+// Making the screen for the choices as they are, one compose at a time, and what a failure
+// leaves: nothing open.
+import { choices, lockChoices } from './choices.js';
+import { ask } from './core.js';
+import { updateDownloads } from './downloads.js';
+import { drawScreen } from './screen.js';
+import { page, setState, showMessage, showStatus, timings } from './page.js';
+
+export function fail(message) {
+  showMessage(message);
+  showStatus('');
+  page.opened = null;
+  // Nothing is open, so no logo holds the choices any more.
+  lockChoices(false);
+  updateDownloads();
+  setState('error');
+  return false;
+}
+
+async function composeOnce(onStage) {
+  const start = performance.now();
+  let drawn;
+  try {
+    drawn = await ask('compose', { choices: choices() }, [], onStage);
+  } catch (error) {
+    return fail(error.message);
+  }
+  timings.compose.push(drawn.compose);
+  if (page.opened) {
+    page.opened.commands = drawn.commands;
+    page.opened.facts = drawn.facts;
+  }
+  // A screen drawn is the answer to whatever failed before it.
+  showMessage('');
+  drawScreen(drawn);
+  updateDownloads();
+  timings.redraw.push(performance.now() - start);
+  return true;
+}
+
+// Choices changed while one compose is out are drawn by a single further one, so quick clicks
+// never queue up stale screens. Resolves false after showing why it failed.
+let composing = null;
+let composeAgain = false;
+
+export function redraw(onStage = null) {
+  if (!page.opened) {
+    updateDownloads();
+    return Promise.resolve(true);
+  }
+  if (composing) {
+    composeAgain = true;
+    return composing;
+  }
+  composing = (async () => {
+    let ok;
+    do {
+      composeAgain = false;
+      ok = await composeOnce(onStage);
+    } while (ok && composeAgain && page.opened);
+    composing = null;
+    return ok;
+  })();
+  return composing;
+}
+
+// Resolves once any change of choices being drawn is drawn: false if that failed.
+export function drawn() {
+  return composing ?? Promise.resolve(true);
+}
