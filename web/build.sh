@@ -25,6 +25,13 @@ rm -rf "$out"
 mkdir -p "$out"
 cp "$root"/web/index.html "$root"/web/style.css "$root"/web/app.js "$root"/web/core-worker.js "$out"/
 cp -r "$root"/web/page "$out"/
+cp "$root"/web/manifest.webmanifest "$root"/web/icon.svg "$out"/
 cp "$root"/build/web-build/src/web/tarnwick-core.js "$root"/build/web-build/src/web/tarnwick-core.wasm "$out"/
+# The service worker keeps every file above for use offline, under a version made from them.
+files=$(cd "$out" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+version=$(cd "$out" && cat $files | sha256sum | cut -c1-16)
+list=$(printf "'%s', " $files)
+sed -e "s|/\* FILES \*/|${list%, }|" -e "s|tarnwick-VERSION|tarnwick-$version|" \
+  "$root"/web/service-worker.js > "$out"/service-worker.js
 python3 "$root"/web/one_file.py "$out"
 echo "web page in $out, and as one file in $out/tarnwick.html"

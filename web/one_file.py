@@ -80,6 +80,9 @@ def main():
         wasm = base64.b64encode(f.read()).decode("ascii")
 
     page = read(folder, "index.html")
+    # Nothing beside it to install or keep: a file is already offline.
+    page = replace_once(page, '<link rel="manifest" href="manifest.webmanifest">\n', "",
+                        "index.html")
     page = replace_once(page, '<link rel="stylesheet" href="style.css">',
                         "<style>\n" + inline(read(folder, "style.css"), "style.css") + "</style>",
                         "index.html")

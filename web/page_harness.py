@@ -131,7 +131,9 @@ class Page:
 
     def reload(self, size=DESKTOP, scale=1):
         """Loads the page afresh in a window of `size`, with `scale` display pixels to a CSS
-        pixel: a phone's is emulated as one, with touch and its viewport."""
+        pixel: a phone's is emulated as one, with touch and its viewport. The choices kept from
+        before are forgotten."""
+        self.js("localStorage.clear()")
         width, height = size
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": scale,

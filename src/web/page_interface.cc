@@ -133,13 +133,31 @@ std::string commandLines(const std::string& fileName, OpenKind kind, const PageC
   return prepare + "\n" + convert + "\n" + convert + " /M";
 }
 
+namespace {
+
+// A logo read back from a file does not say how many lines it was made for: one with nothing
+// past the 400th line is taken as a 400-line logo, whose last lines the screen does not show.
+unsigned linesUsed(const LogoPlanes& planes) {
+  for (const Plane& plane : planes.planes) {
+    for (std::size_t word = std::size_t{kLogoLines} * kWordsPerLine; word < kPlaneWords; ++word) {
+      if (plane[word] != 0) return kScreenLines;
+    }
+  }
+  return kLogoLines;
+}
+
+}  // namespace
+
 PageResult describeResult(const LogoWorkshop& workshop) {
   PageResult result;
+  const LogoPlanes& screen = workshop.screen();
+  result.lines = static_cast<unsigned>(screen.height);
   if (const RgbImage* picture = workshop.fittedPicture()) {
     result.fittedWidth = picture->width;
     result.fittedHeight = picture->height;
+  } else {
+    result.lines = linesUsed(screen);
   }
-  result.lines = static_cast<unsigned>(workshop.screen().height);
   result.logoBytes = static_cast<unsigned>(encodeBootLogo(workshop.screen()).size());
   return result;
 }

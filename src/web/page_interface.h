@@ -31,7 +31,8 @@ std::string downloadBase(const std::string& fileName, OpenKind kind);
 std::string commandLines(const std::string& fileName, OpenKind kind, const PageChoices& choices);
 
 // What a composed screen is, for the page to state beside the downloads: the picture as fitted
-// (0 by 0 for an opened logo), the lines the logo covers and the size of its .lgo in bytes.
+// (0 by 0 for an opened logo), the lines the logo covers (for an opened logo, 400 when nothing is
+// past them) and the size of its .lgo in bytes.
 struct PageResult {
   unsigned fittedWidth = 0;
   unsigned fittedHeight = 0;

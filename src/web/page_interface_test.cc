@@ -97,7 +97,7 @@ TEST(PageInterface, ConstantsComeFromTheCoresTables) {
 TEST(PageInterface, StatesTheFittedSizeTheLinesAndTheLogosSize) {
   PngRecipe recipe;
   recipe.width = 320;
-  recipe.height = 100;
+  recipe.height = 240;
   recipe.colourType = 2;
   recipe.samples.assign(std::size_t{recipe.width} * recipe.height * 3, 0xFFFF);
   const std::vector<std::uint8_t> png = makePng(recipe);
@@ -109,12 +109,13 @@ TEST(PageInterface, StatesTheFittedSizeTheLinesAndTheLogosSize) {
     choices.enlarge = true;
     ASSERT_TRUE(workshop.compose(choices)) << workshop.message();
     const PageResult result = describeResult(workshop);
-    EXPECT_EQ(result.fittedWidth, 640u);
-    EXPECT_EQ(result.fittedHeight, 200u);
+    EXPECT_EQ(result.fittedWidth, full ? 640u : 533u);
+    EXPECT_EQ(result.fittedHeight, full ? 480u : 400u);
     EXPECT_EQ(result.lines, full ? 480u : 400u);
     EXPECT_EQ(result.logoBytes, encodeBootLogo(workshop.screen()).size());
   }
 
+  // An opened logo says nothing of its lines: white past the 400th line makes it full screen.
   const std::vector<std::uint8_t> logo = encodeBootLogo(workshop.screen());
   ASSERT_TRUE(workshop.openBootLogo(logo.data(), logo.size(), "OS2LOGO")) << workshop.message();
   const PageResult opened = describeResult(workshop);
@@ -122,6 +123,12 @@ TEST(PageInterface, StatesTheFittedSizeTheLinesAndTheLogosSize) {
   EXPECT_EQ(opened.fittedHeight, 0u);
   EXPECT_EQ(opened.lines, 480u);
   EXPECT_EQ(opened.logoBytes, logo.size());
+  LogoChoices choices;
+  ASSERT_TRUE(workshop.openPicture(png.data(), png.size(), "wide.png"));
+  ASSERT_TRUE(workshop.compose(choices));
+  const std::vector<std::uint8_t> short400 = encodeBootLogo(workshop.screen());
+  ASSERT_TRUE(workshop.openBootLogo(short400.data(), short400.size(), "OS2LOGO"));
+  EXPECT_EQ(describeResult(workshop).lines, 400u);
 }
 
 // Plain words first; the programs' own line, which names the file and the place, after them.

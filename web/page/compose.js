@@ -3,17 +3,20 @@
 import { choices, lockChoices } from './choices.js';
 import { ask } from './core.js';
 import { updateDownloads } from './downloads.js';
-import { drawScreen } from './screen.js';
+import { clearScreen, drawScreen } from './screen.js';
 import { page, setState, showMessage, showStatus, timings } from './page.js';
 
+// Whatever was open is closed, screen, downloads, comparison and command lines alike, so that
+// none of them is of a file the core no longer holds.
 export function fail(message) {
-  showMessage(message);
-  showStatus('');
   page.opened = null;
   // Nothing is open, so no logo holds the choices any more.
   lockChoices(false);
+  clearScreen();
   updateDownloads();
+  showStatus('');
   setState('error');
+  showMessage(message);
   return false;
 }
 
@@ -23,7 +26,8 @@ async function composeOnce(onStage) {
   try {
     drawn = await ask('compose', { choices: choices() }, [], onStage);
   } catch (error) {
-    return fail(error.message);
+    const name = page.opened?.name ?? 'The file';
+    return fail(`${name} could not be made into a logo, so nothing is open now.\n${error.message}`);
   }
   timings.compose.push(drawn.compose);
   if (page.opened) {

@@ -1,4 +1,5 @@
 // The choices' controls, built from the core's tables, and what a change of them does.
+import { backToDefaults, keepChoices, putAwayChoices } from './choices.js';
 import { redraw } from './compose.js';
 import { updateDownloads } from './downloads.js';
 import { $, page, setState } from './page.js';
@@ -68,17 +69,25 @@ export function buildControls({ colours, colourNames, hAlign, vAlign, dither }) 
   buildDitherChoices(dither);
 }
 
+async function changed() {
+  keepChoices();
+  // An open still reading draws with the choices as they are when it is read.
+  if (page.reading) {
+    updateDownloads();
+    return;
+  }
+  if ((await redraw()) && page.opened && !page.opening) setState('drawn');
+}
+
 // Each change draws the screen anew.
 export function listenToControls() {
   const controls = '.controls input:not([type=file]), .controls select';
   for (const control of document.querySelectorAll(controls)) {
-    control.addEventListener('change', async () => {
-      // An open still reading draws with the choices as they are when it is read.
-      if (page.reading) {
-        updateDownloads();
-        return;
-      }
-      if ((await redraw()) && page.opened && !page.opening) setState('drawn');
-    });
+    control.addEventListener('change', changed);
   }
+  $('defaults').addEventListener('click', () => {
+    if (putAwayChoices()) return;
+    backToDefaults();
+    changed();
+  });
 }

@@ -1,10 +1,14 @@
 // The downloads: which are offered and why not, and the files themselves, as the core makes
 // and names them.
 import { choices } from './choices.js';
+import { updateComparison } from './compare.js';
 import { ask } from './core.js';
 import { drawn, fail } from './compose.js';
-import { updateComparison } from './screen.js';
+import { showWhole } from './layout.js';
 import { $, page } from './page.js';
+
+// The name the boot screen's logo has on the boot drive.
+const BOOT_FILE = 'OS2LOGO';
 
 // A greyed-out button says nothing by itself of what would make it work.
 function downloadsReason() {
@@ -30,8 +34,23 @@ export function updateDownloads() {
   $('saveLogo').textContent = ready ? `Download ${opened.base}.lgo` : 'Download .lgo';
   $('saveBitmap').textContent =
     ready && picture ? `Download ${opened.base}.bmp` : 'Download the prepared .bmp';
+  $('saveBootFile').disabled = !ready;
   $('commands').textContent = opened?.commands ?? '';
+  $('facts').textContent = ready && opened.facts ? statement(opened) : '';
+  if (!ready) $('installNote').hidden = true;
   updateComparison();
+}
+
+// What the downloads are: the picture as fitted, the lines the logo covers and its size.
+function statement({ base, facts }) {
+  const { screenLines } = page.sizes;
+  const { fittedWidth, fittedHeight, lines, logoBytes } = facts;
+  const parts = [];
+  if (fittedWidth > 0) parts.push(`fitted to ${fittedWidth} × ${fittedHeight}`);
+  parts.push(`${lines} of ${screenLines} lines`);
+  parts.push(`${base}.lgo: ${logoBytes.toLocaleString('en')} bytes`);
+  const text = parts.join('; ');
+  return `${text[0].toUpperCase()}${text.slice(1)}.`;
 }
 
 function download(name, bytes) {
@@ -44,8 +63,8 @@ function download(name, bytes) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-// Each download by its extension, as the core names them.
-async function save(...extensions) {
+// Each download by its extension, as the core names them; `name` for the .lgo under another.
+async function save(extensions, name = null) {
   // A change of choices still being drawn is part of what is downloaded.
   if (!(await drawn())) return;
   if (!page.opened || page.opening) return;
@@ -60,14 +79,18 @@ async function save(...extensions) {
     fail(error.message);
     return;
   }
-  files.forEach(({ bytes }, n) => download(`${base}${extensions[n]}`, bytes));
+  files.forEach(({ bytes }, n) => download(name ?? `${base}${extensions[n]}`, bytes));
+  // What to do with it, where it was asked for.
+  $('installNote').hidden = false;
+  showWhole($('installNote'));
 }
 
 export function listenToDownloads() {
-  $('saveLogo').addEventListener('click', () => save('.lgo'));
-  $('saveBitmap').addEventListener('click', () => save('.bmp'));
+  $('saveLogo').addEventListener('click', () => save(['.lgo']));
+  $('saveBootFile').addEventListener('click', () => save(['.lgo'], BOOT_FILE));
+  $('saveBitmap').addEventListener('click', () => save(['.bmp']));
   for (const button of $('dumpButtons').querySelectorAll('button')) {
-    button.addEventListener('click', () => save(`.vr${button.dataset.plane}`));
+    button.addEventListener('click', () => save([`.vr${button.dataset.plane}`]));
   }
-  $('saveDumps').addEventListener('click', () => save('.vr0', '.vr1', '.vr2', '.vr3'));
+  $('saveDumps').addEventListener('click', () => save(['.vr0', '.vr1', '.vr2', '.vr3']));
 }

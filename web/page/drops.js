@@ -1,4 +1,4 @@
-// Files come in by the file picker or dropped anywhere on the page, and open alike.
+// Files come in by the file picker, dropped anywhere on the page or pasted, and open alike.
 import { openFiles } from './open.js';
 import { $ } from './page.js';
 
@@ -28,6 +28,16 @@ function listenForDrops() {
   });
 }
 
+// A picture copied elsewhere opens by Ctrl+V (or the Edit menu) anywhere on the page.
+function listenForPaste() {
+  document.addEventListener('paste', (event) => {
+    const files = [...(event.clipboardData?.files ?? [])];
+    if (files.length === 0) return;
+    event.preventDefault();
+    openFiles(files);
+  });
+}
+
 export function listenForFiles() {
   $('file').addEventListener('change', (event) => {
     const files = [...event.target.files];
@@ -36,4 +46,5 @@ export function listenForFiles() {
     openFiles(files);
   });
   listenForDrops();
+  listenForPaste();
 }

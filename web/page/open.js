@@ -3,7 +3,8 @@ import { choices, lockChoices } from './choices.js';
 import { ask } from './core.js';
 import { redraw } from './compose.js';
 import { updateDownloads } from './downloads.js';
-import { $, page, setState, showMessage, showStage, showStatus, timings } from './page.js';
+import { showScreenOnPhone } from './layout.js';
+import { page, setState, showMessage, showStage, showStatus, timings } from './page.js';
 
 // A picture, or a boot logo without the extension that says so.
 async function openFile(file) {
@@ -36,13 +37,12 @@ async function openDumps(file, files) {
   return { kind, name: file.name, base };
 }
 
-// On a phone the screen comes after the button that opens a file; an open brings it into view
-// with the downloads below it.
-function showScreenOnPhone() {
-  if (!window.matchMedia('(max-width: 760px)').matches) return;
-  const box = $('result').getBoundingClientRect();
-  if (box.top >= 0 && box.top < window.innerHeight / 3) return;
-  $('result').scrollIntoView({ block: 'start' });
+// Several files chosen where one is opened: said, so that none seems opened that was not.
+function leftOut(files, used) {
+  const others = files.length - used;
+  if (others <= 0) return '';
+  return ` ${files.length} files were chosen and ${others === 1 ? 'one was' : `${others} were`} `
+    + 'left out: the page opens one picture or logo at a time, or four dumps together.';
 }
 
 // The newest open wins: one chosen while another is still on its way makes that one's result
@@ -69,22 +69,17 @@ export async function openFiles(fileList) {
   showScreenOnPhone();
   const logo = files.find((f) => /\.lgo$/i.test(f.name));
   const dump = files.find((f) => /\.vr[0-3]$/i.test(f.name));
+  const opens = logo ?? (dump ? null : files[0]);
   let next;
   try {
-    if (logo) {
-      next = await openBootLogo(logo);
-    } else if (dump) {
-      next = await openDumps(dump, files);
-    } else {
-      next = await openFile(files[0]);
-    }
+    next = opens ? await (logo ? openBootLogo(logo) : openFile(opens)) : await openDumps(dump, files);
   } catch (error) {
     if (!current()) return;
     // Nothing was opened, so whatever was open before still is.
     finish();
-    showStatus('');
-    showMessage(error.message || String(error));
+    showStatus(page.opened ? `${page.opened.name} is still open, as it was.` : '');
     setState('error');
+    showMessage(error.message || String(error));
     return;
   }
   if (!current()) return;
@@ -98,8 +93,9 @@ export async function openFiles(fileList) {
   finish();
   if (!ok) return;
   timings.open.push(performance.now() - start);
-  showStatus(next.kind === 'picture' ? `${next.name} opened.`
-    : `${next.name} opened. The choices are off: a logo keeps its own colours and placement.`);
+  showStatus((next.kind === 'picture' ? `${next.name} opened.`
+    : `${next.name} opened. The choices are off: a logo keeps its own colours and placement.`)
+    + leftOut(files, opens ? 1 : 4));
   setState('drawn');
   showScreenOnPhone();
   if (next.kind === 'picture') {

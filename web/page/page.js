@@ -26,8 +26,10 @@ export function setState(state) {
   $('viewport').setAttribute('aria-busy', String(state === 'busy'));
 }
 
+// A failure takes the focus, so that it is heard and scrolled into view.
 export function showMessage(text) {
   $('message').textContent = text;
+  if (text) $('message').focus();
 }
 
 export function showStatus(text) {

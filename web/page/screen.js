@@ -29,37 +29,11 @@ export function drawScreen({ screen, picture, facts }) {
   $('empty').hidden = true;
 }
 
-// Where the user put the comparison: kept while a logo is open, as the slider then stands at the
-// boot screen only, which is all there is to see.
-let comparedAt = 0;
-
-export function compareAt(value) {
-  comparedAt = value;
-  updateComparison();
-}
-
-// The comparison needs the picture behind the screen, which only a picture has.
-export function updateComparison() {
-  const compare = $('compare');
-  const picture = page.opened?.kind === 'picture' && !page.opening;
-  compare.disabled = !picture;
-  compare.value = String(picture ? comparedAt : 0);
-  let why = '';
-  if (!picture) {
-    why = page.opened?.kind === 'logo' && !page.opening
-      ? 'A logo opened as it is has no picture to compare with.'
-      : 'Open a picture to compare it with its boot screen.';
+// Nothing open: no screen but the hint of what to open.
+export function clearScreen() {
+  for (const layer of [context, pictureContext]) {
+    layer.clearRect(0, 0, layer.canvas.width, layer.canvas.height);
   }
-  $('compareWhy').textContent = why;
-  const split = Number(compare.value);
-  canvas.style.clipPath = split > 0 ? `inset(0 0 0 ${split}%)` : '';
-  $('picture').hidden = split === 0;
-  $('divider').hidden = split === 0 || split === 100;
-  $('divider').style.left = `${split}%`;
-  compare.setAttribute('aria-valuetext', split === 0 ? 'boot screen only'
-    : split === 100 ? 'picture only' : `picture on the left ${split}%, boot screen on the right`);
-}
-
-export function listenToComparison() {
-  $('compare').addEventListener('input', () => compareAt(Number($('compare').value)));
+  $('unused').hidden = true;
+  $('empty').hidden = false;
 }

@@ -29,6 +29,12 @@ function setZoom(zoom) {
   viewport.scrollTop = middleY * stage.offsetHeight - viewport.clientHeight / 2;
 }
 
+// The status line says the zoom however it was chosen, so that it never tells an old one.
+function zoomTo(zoom) {
+  setZoom(zoom);
+  showStatus(zoom === 0 ? 'Zoom: fit' : `Zoom ${zoom}x`);
+}
+
 function currentZoom() {
   return Number(document.querySelector('input[name=zoom]:checked').value);
 }
@@ -70,9 +76,7 @@ function listenForKeys(viewport) {
     if (event.key === '-') next = zooms[Math.max(at - 1, 0)];
     if (next !== null) {
       document.querySelector(`input[name=zoom][value="${next}"]`).checked = true;
-      setZoom(next);
-      // The radio buttons say a zoom chosen with them; one from here needs saying.
-      showStatus(next === 0 ? 'Zoom: fit' : `Zoom ${next}x`);
+      zoomTo(next);
       event.preventDefault();
       return;
     }
@@ -90,7 +94,7 @@ export function listenToZoom() {
   listenForPanning(viewport);
   listenForKeys(viewport);
   for (const input of document.querySelectorAll('input[name=zoom]')) {
-    input.addEventListener('change', () => setZoom(currentZoom()));
+    input.addEventListener('change', () => zoomTo(currentZoom()));
   }
   // The browser's own zoom, or a move to another display, changes the display's pixel size.
   window.addEventListener('resize', () => {
