@@ -826,6 +826,11 @@ class PageTests:
                              "v.scrollLeft = 560; v.scrollTop = 120; document.activeElement.blur();"
                              "document.getElementById('result').scrollIntoView();")
                 self.save_screenshot("page-phone.png")
+                # Further down, the choices under the screen that stays.
+                self.page.element("input[name=zoom][value='0']").click()
+                self.page.js("document.getElementById('hAligns').scrollIntoView({block: 'center'});"
+                             "document.activeElement.blur();")
+                self.save_screenshot("page-phone-choices.png")
         finally:
             self.page.reload(DESKTOP)
 
