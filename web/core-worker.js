@@ -13,13 +13,19 @@ class Refusal extends Error {}
 
 // The choices are a named record the core reads as it is; the command lines are the core's too.
 // Every array the core gives is the page's own, so it moves to the page rather than being copied.
-function compose(choices, progress) {
+// `compareWith` names another colour reduction to set beside the screen in place of the picture.
+function compose(choices, compareWith, progress) {
   const error = core.compose(choices);
   if (error) throw new Refusal(error);
   progress('drawing');
   const screen = core.screen().buffer;
   // The picture in its own colours where the logo has it, for the page to compare.
-  const picture = core.pictureScreen()?.buffer ?? null;
+  let picture = core.pictureScreen()?.buffer ?? null;
+  if (picture && compareWith) {
+    // Then these choices again: the downloads are of them.
+    if (!core.compose({ ...choices, dither: compareWith })) picture = core.screen().buffer;
+    core.compose(choices);
+  }
   const commands = core.commandLines(openFile.name, openFile.picture, choices);
   return {
     result: { screen, picture, facts: core.result(), commands },
@@ -81,9 +87,9 @@ const operations = {
     return { result: opened(name, false) };
   },
 
-  compose({ choices }, progress) {
+  compose({ choices, compareWith }, progress) {
     const start = performance.now();
-    const answer = compose(choices, progress);
+    const answer = compose(choices, compareWith, progress);
     answer.result.compose = performance.now() - start;
     return answer;
   },

@@ -237,15 +237,15 @@ class Page:
     def commands(self):
         return self.element("#commands").text
 
-    def canvas_rgba(self):
+    def canvas_rgba(self, canvas_id="canvas"):
         data = self.js("""
-            const canvas = document.getElementById('canvas');
+            const canvas = document.getElementById(arguments[0]);
             const pixels = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
             let text = '';
             for (let i = 0; i < pixels.length; i += 0x8000) {
               text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
             }
-            return btoa(text);""")
+            return btoa(text);""", canvas_id)
         return base64.b64decode(data)
 
     def download(self, button_css):

@@ -758,6 +758,31 @@ class PageTests:
         self.page.element("input[name=zoom][value='0']").click()
         self.compare_at(0)
 
+    def test_two_colour_reductions_are_compared_side_by_side(self):
+        self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn", self.page.message())
+        self.page.choose(dither="none")
+        plain = self.page.canvas_rgba()
+        self.page.choose()
+        self.assertNotEqual(self.page.canvas_rgba(), plain)
+        try:
+            self.set_compare_with("none")
+            self.assertTrue(self.page.canvas_rgba("picture") == plain,
+                            "the left side is not the screen with none")
+            self.compare_at(50)
+            self.assertEqual(self.page.element("#compare").get_attribute("aria-valuetext"),
+                             "the screen with none on the left 50%, boot screen on the right")
+            # What is downloaded stays of the choices made.
+            self.assert_downloads_match(self.pictures["photo"], Choices())
+        finally:
+            self.set_compare_with("")
+            self.compare_at(0)
+
+    def set_compare_with(self, method):
+        self.page._mark_waiting()
+        self.page.js("const s = document.getElementById('compareWith'); s.value = arguments[0];"
+                     "s.dispatchEvent(new Event('change'));", method)
+        self.assertEqual(self.page.wait_for_state("drawn", "error"), "drawn", self.page.message())
+
     def test_paste_several_files_and_empty_files(self):
         with open(self.pictures["clear"], "rb") as f:
             png = base64.b64encode(f.read()).decode()
@@ -1025,7 +1050,7 @@ class PageTests:
 
     def test_every_control_is_reached_by_the_tab_key_in_the_order_seen(self):
         # On a phone the page is one column: the order of the Tab key is the order down it.
-        order = ["file", "zoom", "compare", "viewport", "saveLogo", "saveBootFile", "saveDumps",
+        order = ["file", "zoom", "compare", "compareWith", "viewport", "saveLogo", "saveBootFile", "saveDumps",
                  "BUTTON",
                  "BUTTON", "BUTTON", "BUTTON", "saveBitmap", "background", "hAlign", "vAlign",
                  "fullScreen", "enlarge", "dither", "defaults", "SUMMARY", "commandBox"]

@@ -22,6 +22,7 @@ export function updateComparison() {
   const compare = $('compare');
   const picture = comparing();
   compare.disabled = !picture;
+  $('compareWith').disabled = !picture;
   compare.value = String(picture ? comparedAt : 0);
   // Never empty, so that the screen under it does not move when it changes.
   let why = 'Or drag the line on the screen.';
@@ -39,8 +40,9 @@ export function updateComparison() {
   $('picture').hidden = split === 0;
   $('divider').hidden = split === 0 || split === 100;
   $('divider').style.left = `${at}%`;
+  const left = $('compareWith').value ? `the screen with ${$('compareWith').value}` : 'picture';
   compare.setAttribute('aria-valuetext', split === 0 ? 'boot screen only'
-    : split === 100 ? 'picture only' : `picture on the left ${split}%, boot screen on the right`);
+    : split === 100 ? `${left} only` : `${left} on the left ${split}%, boot screen on the right`);
 }
 
 function zoomed() {

@@ -4,7 +4,7 @@ import { choices, lockChoices } from './choices.js';
 import { ask } from './core.js';
 import { updateDownloads } from './downloads.js';
 import { clearScreen, drawScreen } from './screen.js';
-import { page, setState, showMessage, showStatus, timings } from './page.js';
+import { $, page, setState, showMessage, showStatus, timings } from './page.js';
 
 // Whatever was open is closed, screen, downloads, comparison and command lines alike, so that
 // none of them is of a file the core no longer holds.
@@ -24,7 +24,8 @@ async function composeOnce(onStage) {
   const start = performance.now();
   let drawn;
   try {
-    drawn = await ask('compose', { choices: choices() }, [], onStage);
+    const compareWith = $('compareWith').value;
+    drawn = await ask('compose', { choices: choices(), compareWith }, [], onStage);
   } catch (error) {
     const name = page.opened?.name ?? 'The file';
     return fail(`${name} could not be made into a logo, so nothing is open now.\n${error.message}`);

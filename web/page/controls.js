@@ -18,13 +18,15 @@ function buildAlignments(group, name, alignments) {
   }
 }
 
-// The colour reductions as the core's table has them, its default first.
+// The colour reductions as the core's table has them, its default first; and again as what the
+// comparison can set beside the boot screen.
 function buildDitherChoices(methods) {
   for (const { name, help } of methods) {
     const option = document.createElement('option');
     option.value = name;
     option.textContent = `${name} (${help})`;
     $('dither').append(option);
+    $('compareWith').append(new Option(`the screen with ${name}`, name));
   }
 }
 
@@ -85,6 +87,8 @@ export function listenToControls() {
   for (const control of document.querySelectorAll(controls)) {
     control.addEventListener('change', changed);
   }
+  // Not a choice of the logo's: it changes only what is drawn beside it.
+  $('compareWith').addEventListener('change', changed);
   $('defaults').addEventListener('click', () => {
     if (putAwayChoices()) return;
     backToDefaults();
