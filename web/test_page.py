@@ -758,6 +758,26 @@ class PageTests:
         self.page.element("input[name=zoom][value='0']").click()
         self.compare_at(0)
 
+        # A finger on a phone: sideways it moves the line.
+        try:
+            self.page.reload(PHONE)
+            self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn",
+                             self.page.message())
+            box = self.box("#canvas")
+            y = (box["top"] + box["bottom"]) / 2
+            xs = [box["left"] + box["width"] * f for f in (0.2, 0.3, 0.5, 0.6)]
+            touch = "Input.dispatchTouchEvent"
+            self.page.driver.execute_cdp_cmd(touch, {"type": "touchStart",
+                                                     "touchPoints": [{"x": xs[0], "y": y}]})
+            for x in xs[1:]:
+                self.page.driver.execute_cdp_cmd(touch, {"type": "touchMove",
+                                                         "touchPoints": [{"x": x, "y": y}]})
+            self.page.driver.execute_cdp_cmd(touch, {"type": "touchEnd", "touchPoints": []})
+            self.assertAlmostEqual(int(self.page.element("#compare").get_attribute("value")), 60,
+                                   delta=2)
+        finally:
+            self.page.reload(DESKTOP)
+
     def test_two_colour_reductions_are_compared_side_by_side(self):
         self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn", self.page.message())
         self.page.choose(dither="none")
