@@ -69,10 +69,15 @@ export async function openFiles(fileList) {
   showScreenOnPhone();
   const logo = files.find((f) => /\.lgo$/i.test(f.name));
   const dump = files.find((f) => /\.vr[0-3]$/i.test(f.name));
-  const opens = logo ?? (dump ? null : files[0]);
   let next;
   try {
-    next = opens ? await (logo ? openBootLogo(logo) : openFile(opens)) : await openDumps(dump, files);
+    if (logo) {
+      next = await openBootLogo(logo);
+    } else if (dump) {
+      next = await openDumps(dump, files);
+    } else {
+      next = await openFile(files[0]);
+    }
   } catch (error) {
     if (!current()) return;
     // Nothing was opened, so whatever was open before still is.
@@ -95,7 +100,7 @@ export async function openFiles(fileList) {
   timings.open.push(performance.now() - start);
   showStatus((next.kind === 'picture' ? `${next.name} opened.`
     : `${next.name} opened. The choices are off: a logo keeps its own colours and placement.`)
-    + leftOut(files, opens ? 1 : 4));
+    + leftOut(files, dump && !logo ? 4 : 1));
   setState('drawn');
   showScreenOnPhone();
   if (next.kind === 'picture') {
