@@ -831,6 +831,7 @@ class PageTests:
 
     def test_the_choices_are_kept_between_visits_until_set_back(self):
         try:
+            self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
             self.page.choose(background=5, v_align="B", full=True, dither="none")
             for back in (False, True):
                 self.page.driver.get(self.page.url)

@@ -1,6 +1,21 @@
 // The choices a logo is made with: read as the record the core takes, and put away while a logo
-// opened as it is, which has its colours and placement already, is open.
+// opened as it is, which has its colours and placement already, is open. The record's fields are
+// the controls' own: a group of radio buttons by its name, a check box or a list by its id, a
+// number where the group says data-number. A new control in the choices needs nothing here.
 import { $ } from './page.js';
+
+function controls() {
+  return $('choices').querySelectorAll('input, select');
+}
+
+function field(control) {
+  return control.type === 'radio' ? control.name : control.id;
+}
+
+function valueOf(control) {
+  if (control.type === 'checkbox') return control.checked;
+  return control.closest('[data-number]') ? Number(control.value) : control.value;
+}
 
 // The choices are kept between visits, in the browser only.
 const KEPT = 'tarnwick-choices';
@@ -8,17 +23,16 @@ let defaults = null;
 
 // Sets the controls to `record`, where each value is one they offer.
 function setChoices(record) {
-  const pick = (name, value) => {
-    const input = document.querySelector(`input[name=${name}][value="${CSS.escape(String(value))}"]`);
-    if (input) input.checked = true;
-  };
-  pick('background', record.background);
-  pick('hAlign', record.hAlign);
-  pick('vAlign', record.vAlign);
-  $('fullScreen').checked = record.fullScreen === true;
-  $('enlarge').checked = record.enlarge === true;
-  if ([...$('dither').options].some((o) => o.value === record.dither)) {
-    $('dither').value = record.dither;
+  for (const control of controls()) {
+    if (!(field(control) in record)) continue;
+    const wanted = record[field(control)];
+    if (control.type === 'checkbox') {
+      control.checked = wanted === true;
+    } else if (control.type === 'radio') {
+      if (String(wanted) === control.value) control.checked = true;
+    } else if ([...control.options].some((o) => o.value === wanted)) {
+      control.value = wanted;
+    }
   }
 }
 
@@ -52,14 +66,11 @@ let putAway = null;
 
 export function choices() {
   if (putAway) return putAway.choices;
-  return {
-    background: Number(document.querySelector('input[name=background]:checked').value),
-    hAlign: document.querySelector('input[name=hAlign]:checked').value,
-    vAlign: document.querySelector('input[name=vAlign]:checked').value,
-    fullScreen: $('fullScreen').checked,
-    enlarge: $('enlarge').checked,
-    dither: $('dither').value,
-  };
+  const record = {};
+  for (const control of controls()) {
+    if (control.type !== 'radio' || control.checked) record[field(control)] = valueOf(control);
+  }
+  return record;
 }
 
 // While a logo is open the choices are not its own, and stay as they were.
@@ -76,21 +87,24 @@ export function lockChoices(locked, name = '') {
     : '';
   if (locked === (putAway !== null)) return;
   const inputs = $('choices').querySelectorAll('input');
+  const lists = $('choices').querySelectorAll('select');
   for (const fieldset of $('choices').querySelectorAll('fieldset')) fieldset.disabled = locked;
-  $('dither').disabled = locked;
+  for (const list of lists) {
+    list.disabled = locked;
+    list.closest('.field').classList.toggle('disabled', locked);
+  }
   $('defaults').disabled = locked;
-  $('dither').closest('.field').classList.toggle('disabled', locked);
   if (locked) {
     putAway = {
       choices: choices(),
       checked: [...inputs].filter((i) => i.checked),
-      dither: $('dither').value,
+      lists: [...lists].map((list) => [list, list.value]),
     };
     for (const input of inputs) input.checked = false;
-    $('dither').selectedIndex = -1;
+    for (const list of lists) list.selectedIndex = -1;
   } else {
     for (const input of putAway.checked) input.checked = true;
-    $('dither').value = putAway.dither;
+    for (const [list, value] of putAway.lists) list.value = value;
     putAway = null;
   }
 }
