@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the web page into build/web: index.html, style.css, app.js, the worker core-worker.js and
-# the core compiled to WebAssembly (tarnwick-core.js and tarnwick-core.wasm) for a web server;
-# and all of it packed into one file, tarnwick.html, that also works opened from a disk. The PNG,
+# Builds the web page into build/web: index.html, style.css, app.js and its modules in page/, the
+# worker core-worker.js and the core compiled to WebAssembly (tarnwick-core.js and
+# tarnwick-core.wasm) for a web server; and all of it packed into one file, tarnwick.html, that
+# also works opened from a disk. The PNG,
 # JPEG and GIF decoders' libraries are built from Debian's source packages
 # (scripts/build-decoder-libs). Needs Debian's emscripten and dpkg-dev.
 # Extra arguments go to the CMake configure step.
@@ -23,6 +24,14 @@ out=$root/build/web
 rm -rf "$out"
 mkdir -p "$out"
 cp "$root"/web/index.html "$root"/web/style.css "$root"/web/app.js "$root"/web/core-worker.js "$out"/
+cp -r "$root"/web/page "$out"/
+cp "$root"/web/manifest.webmanifest "$root"/web/icon.svg "$out"/
 cp "$root"/build/web-build/src/web/tarnwick-core.js "$root"/build/web-build/src/web/tarnwick-core.wasm "$out"/
+# The service worker keeps every file above for use offline, under a version made from them.
+files=$(cd "$out" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+version=$(cd "$out" && cat $files | sha256sum | cut -c1-16)
+list=$(printf "'%s', " $files)
+sed -e "s|/\* FILES \*/|${list%, }|" -e "s|tarnwick-VERSION|tarnwick-$version|" \
+  "$root"/web/service-worker.js > "$out"/service-worker.js
 python3 "$root"/web/one_file.py "$out"
 echo "web page in $out, and as one file in $out/tarnwick.html"

@@ -4,8 +4,6 @@
 import createTarnwickCore from './tarnwick-core.js';
 
 let core = null;
-let api = null;
-let screenBytes = 0;
 // The file open now, for its command lines.
 let openFile = null;  // { name, picture }
 // Once the core has stopped (it stops for good when it cannot get memory) every call fails.
@@ -13,53 +11,25 @@ let stopped = false;
 
 class Refusal extends Error {}
 
-function bind(module) {
-  return {
-    openPicture: module.cwrap('twOpenPicture', 'number', ['number', 'number', 'string']),
-    looksLikeBootLogo: module.cwrap('twLooksLikeBootLogo', 'number', ['number', 'number']),
-    openBootLogo: module.cwrap('twOpenBootLogo', 'number', ['number', 'number', 'string']),
-    dumpInput: module.cwrap('twDumpInput', 'number', ['number', 'number', 'string']),
-    openDumps: module.cwrap('twOpenDumps', 'number', []),
-    message: module.cwrap('twMessage', 'string', []),
-    screen: module.cwrap('twScreen', 'number', []),
-    pictureScreen: module.cwrap('twPictureScreen', 'number', []),
-    screenLines: module.cwrap('twScreenLines', 'number', []),
-    output: module.cwrap('twOutput', 'number', ['string']),
-    outputSize: module.cwrap('twOutputSize', 'number', []),
-    warmUp: module.cwrap('twWarmUp', null, []),
-  };
-}
-
-// Bytes copied out of the core's memory, which the next call may move.
-function heapBytes(pointer, size) {
-  return core.HEAPU8.slice(pointer, pointer + size);
-}
-
-// Bytes put into the core's memory for the length of one call.
-function withBytes(bytes, call) {
-  const data = new Uint8Array(bytes);
-  const pointer = core._malloc(Math.max(data.length, 1));
-  try {
-    core.HEAPU8.set(data, pointer);
-    return call(pointer, data.length);
-  } finally {
-    core._free(pointer);
-  }
-}
-
 // The choices are a named record the core reads as it is; the command lines are the core's too.
-function compose(choices, progress) {
+// Every array the core gives is the page's own, so it moves to the page rather than being copied.
+// `compareWith` names another colour reduction to set beside the screen in place of the picture.
+function compose(choices, compareWith, progress) {
   const error = core.compose(choices);
   if (error) throw new Refusal(error);
   progress('drawing');
-  const screen = heapBytes(api.screen(), screenBytes);
+  const screen = core.screen().buffer;
   // The picture in its own colours where the logo has it, for the page to compare.
-  const pictureAt = api.pictureScreen();
-  const picture = pictureAt ? heapBytes(pictureAt, screenBytes).buffer : null;
+  let picture = core.pictureScreen()?.buffer ?? null;
+  if (picture && compareWith) {
+    // Then these choices again: the downloads are of them.
+    if (!core.compose({ ...choices, dither: compareWith })) picture = core.screen().buffer;
+    core.compose(choices);
+  }
   const commands = core.commandLines(openFile.name, openFile.picture, choices);
   return {
-    result: { screen: screen.buffer, picture, lines: api.screenLines(), commands },
-    transfer: picture ? [screen.buffer, picture] : [screen.buffer],
+    result: { screen, picture, facts: core.result(), commands },
+    transfer: picture ? [screen, picture] : [screen],
   };
 }
 
@@ -81,16 +51,13 @@ const operations = {
       options = { wasmBinary: binary, locateFile: (name) => name };
     }
     core = await createTarnwickCore(options);
-    api = bind(core);
-    const constants = JSON.parse(core.constants());
-    screenBytes = constants.screenWidth * constants.screenLines * 4;
-    return { result: { constants } };
+    return { result: { constants: JSON.parse(core.constants()) } };
   },
 
   // Runs the fit and the colour reduction once so that the browser has compiled them into
   // faster code before the first real picture.
   warmUp() {
-    api.warmUp();
+    core.warmUp();
     return {};
   },
 
@@ -101,35 +68,28 @@ const operations = {
     const bytes = await file.arrayBuffer();
     const read = performance.now() - start;
     const openStart = performance.now();
-    const picture = withBytes(bytes, (pointer, size) => {
-      if (api.looksLikeBootLogo(pointer, size) === 1) {
-        return api.openBootLogo(pointer, size, file.name) === 1 ? false : null;
-      }
-      return api.openPicture(pointer, size, file.name) === 1 ? true : null;
-    });
-    if (picture === null) throw new Refusal(api.message());
-    return { result: { ...opened(file.name, picture), read, open: performance.now() - openStart } };
+    const kind = core.openFile(new Uint8Array(bytes), file.name);
+    if (!kind) throw new Refusal(core.message());
+    const open = performance.now() - openStart;
+    return { result: { ...opened(file.name, kind === 'picture'), read, open } };
   },
 
   openBootLogo({ bytes, name }) {
-    if (withBytes(bytes, (pointer, size) => api.openBootLogo(pointer, size, name)) !== 1) {
-      throw new Refusal(api.message());
-    }
+    if (!core.openBootLogo(new Uint8Array(bytes), name)) throw new Refusal(core.message());
     return { result: opened(name, false) };
   },
 
   openDumps({ dumps, name }) {
-    dumps.forEach(({ bytes, name }, n) => {
-      const data = new Uint8Array(bytes);
-      core.HEAPU8.set(data, api.dumpInput(n, data.length, name));
-    });
-    if (api.openDumps() !== 1) throw new Refusal(api.message());
+    const files = dumps.map(({ bytes }) => new Uint8Array(bytes));
+    if (!core.openDumps(files, dumps.map((dump) => dump.name))) {
+      throw new Refusal(core.message());
+    }
     return { result: opened(name, false) };
   },
 
-  compose({ choices }, progress) {
+  compose({ choices, compareWith }, progress) {
     const start = performance.now();
-    const answer = compose(choices, progress);
+    const answer = compose(choices, compareWith, progress);
     answer.result.compose = performance.now() - start;
     return answer;
   },
@@ -140,8 +100,8 @@ const operations = {
   },
 
   output({ extension }) {
-    const bytes = heapBytes(api.output(extension), api.outputSize());
-    return { result: { bytes: bytes.buffer }, transfer: [bytes.buffer] };
+    const bytes = core.output(extension).buffer;
+    return { result: { bytes }, transfer: [bytes] };
   },
 };
 

@@ -131,7 +131,9 @@ class Page:
 
     def reload(self, size=DESKTOP, scale=1):
         """Loads the page afresh in a window of `size`, with `scale` display pixels to a CSS
-        pixel: a phone's is emulated as one, with touch and its viewport."""
+        pixel: a phone's is emulated as one, with touch and its viewport. The choices kept from
+        before are forgotten."""
+        self.js("localStorage.clear()")
         width, height = size
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": scale,
@@ -235,15 +237,15 @@ class Page:
     def commands(self):
         return self.element("#commands").text
 
-    def canvas_rgba(self):
+    def canvas_rgba(self, canvas_id="canvas"):
         data = self.js("""
-            const canvas = document.getElementById('canvas');
+            const canvas = document.getElementById(arguments[0]);
             const pixels = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
             let text = '';
             for (let i = 0; i < pixels.length; i += 0x8000) {
               text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
             }
-            return btoa(text);""")
+            return btoa(text);""", canvas_id)
         return base64.b64decode(data)
 
     def download(self, button_css):

@@ -9,6 +9,7 @@ web/build.sh leaves it. Every test runs twice: on the page as a web server gives
 here with Pillow.
 """
 import argparse
+import base64
 import io
 import itertools
 import os
@@ -32,6 +33,8 @@ from page_harness import DESKTOP, PHONE, Page, PageServer, one_file_url  # noqa:
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SAMPLE = os.path.join(ROOT, "examples", "sample.bmp")
 ARGS = None
+DAMAGED_LOGO = "This logo file is damaged, so it cannot be shown or used."
+DAMAGED_DUMPS = "These dumps are damaged, so they cannot be shown or used."
 
 
 def run(program, *args, cwd, check=True):
@@ -337,7 +340,8 @@ class PageTests:
             refused = run("tarnwick-preview", "copy-first.lgo", "p.bmp", cwd=out, check=False)
             self.assertEqual(refused.returncode, 4)
             self.assertEqual(self.page.open_files(os.path.join(out, "copy-first.lgo")), "error")
-            self.assertEqual(self.page.message(), refused.stderr.strip())
+            self.assertEqual(self.page.message().splitlines(), [DAMAGED_LOGO,
+                                                                refused.stderr.strip()])
 
     def test_a_damaged_file_shows_the_reason_the_programs_give(self):
         with tempfile.TemporaryDirectory(dir=self.work.name) as out:
@@ -353,14 +357,17 @@ class PageTests:
             for name, data in damaged.items():
                 with open(os.path.join(out, name), "wb") as f:
                     f.write(data)
-            cases = [["cut.lgo"], ["bad.lgo"], [f"bad.vr{n}" for n in range(4)]]
-            for names in cases:
+            # Plain words first, then what tarnwick-preview says.
+            cases = [(["cut.lgo"], DAMAGED_LOGO), (["bad.lgo"], DAMAGED_LOGO),
+                     ([f"bad.vr{n}" for n in range(4)], DAMAGED_DUMPS)]
+            for names, plain in cases:
                 with self.subTest(names=names):
                     preview = run("tarnwick-preview", names[0], "p.bmp", cwd=out, check=False)
                     self.assertEqual(preview.returncode, 4)
                     paths = [os.path.join(out, n) for n in names]
                     self.assertEqual(self.page.open_files(*paths), "error")
-                    self.assertEqual(self.page.message(), preview.stderr.strip())
+                    self.assertEqual(self.page.message().splitlines(),
+                                     [plain, preview.stderr.strip()])
 
             junk = os.path.join(out, "junk.png")
             with open(junk, "wb") as f:
@@ -638,6 +645,209 @@ class PageTests:
         self.assertEqual(len(expected), 16)
         self.assertEqual(names, expected)
 
+    def in_view(self, css):
+        box = self.box(css)
+        return box["height"] > 0 and box["top"] >= 0 and box["bottom"] <= box["inner"]
+
+    def screen_top(self):
+        """Where the screen stands below the top of its part of the page."""
+        return self.box("#canvas")["top"] - self.box("#screenPart")["top"]
+
+    def test_what_happens_stays_in_view_at_either_size(self):
+        try:
+            for size in (DESKTOP, PHONE):
+                with self.subTest(size=size):
+                    self.page.reload(size)
+                    self.open_held(self.pictures["photo"])
+                    self.assertTrue(self.in_view(".progress"), self.box(".progress"))
+                    self.assertEqual(self.release_held(), "drawn", self.page.message())
+                    for css in ("#status", "#facts", "#saveLogo", "#canvas"):
+                        self.assertTrue(self.in_view(css), (css, self.box(css)))
+                    screen = self.screen_top()
+                    # The hint beside the slider goes, the screen stays where it was.
+                    self.assertEqual(self.page.open_files(self.pictures["huge.png"]), "error")
+                    self.assertTrue(self.in_view("#message"), self.box("#message"))
+                    self.assertEqual(self.page.js("return document.activeElement.id"), "message")
+                    self.assertEqual(self.page.open_files(self.write_logo()), "drawn")
+                    self.assertEqual(self.screen_top(), screen)
+                    self.assertEqual(self.page.open_files(SAMPLE), "drawn")
+                    # After a download, what to do with it.
+                    self.page.download("#saveLogo")
+                    self.assertTrue(self.in_view("#installNote"), self.box("#installNote"))
+                    # A choice changed far down the page is drawn where it can be seen.
+                    self.page.js("document.getElementById('enlarge').scrollIntoView()")
+                    self.page.choose(enlarge=True)
+                    self.assertTrue(self.in_view("#enlarge"), self.box("#enlarge"))
+                    self.assertTrue(self.in_view("#canvas"), self.box("#canvas"))
+                    self.page.choose()
+        finally:
+            self.page.reload(DESKTOP)
+
+    def test_a_failure_while_decoding_closes_everything_and_says_so(self):
+        cut = os.path.join(self.work.name, "cut.jpg")
+        with open(cut, "wb") as f:
+            data = read(self.pictures["photo"])
+            f.write(data[:len(data) // 2])
+        prepare = run("tarnwick-prepare", "cut.jpg", "cut.bmp", cwd=self.work.name, check=False)
+        self.assertNotEqual(prepare.returncode, 0)
+        self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn", self.page.message())
+        self.compare_at(50)
+        self.assertEqual(self.page.open_files(cut), "error")
+        self.assertEqual(self.page.message().splitlines(), [
+            "cut.jpg could not be made into a logo, so nothing is open now.",
+            prepare.stderr.strip()])
+        shown = self.page.js("""
+            const c = document.getElementById('canvas').getContext('2d');
+            return {
+              drawn: [...c.getImageData(0, 0, 640, 480).data].some((v) => v !== 0),
+              downloads: [...document.querySelectorAll('.downloads button')]
+                .filter((b) => !b.disabled).length,
+              commands: document.getElementById('commands').textContent,
+              facts: document.getElementById('facts').textContent,
+              picture: !document.getElementById('picture').hidden,
+              empty: !document.getElementById('empty').hidden}""")
+        self.assertEqual(shown, {"drawn": False, "downloads": 0, "commands": "", "facts": "",
+                                 "picture": False, "empty": True})
+        # One found bad from its header leaves what was open as it was, and says so.
+        self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+        self.assertEqual(self.page.open_files(self.pictures["huge.png"]), "error")
+        self.assertEqual(self.page.element("#status").text, "sample.bmp is still open, as it was.")
+        self.assertIn("sample-logo", self.page.commands())
+        self.assertFalse(self.element_disabled("#saveLogo"))
+        self.compare_at(0)
+
+    def test_the_result_is_stated_beside_its_downloads(self):
+        self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn", self.page.message())
+        self.page.choose()
+        name, logo = self.page.download("#saveLogo")
+        self.assertEqual(self.page.element("#facts").text,
+                         f"Fitted to 360 × 240; 400 of 480 lines; {name}: {len(logo):,} bytes.")
+        self.assertEqual(self.page.download("#saveBootFile"), ("OS2LOGO", logo))
+        self.assertTrue(self.shown("#installNote"))
+        self.page.choose(full=True)
+        self.assertIn("; 480 of 480 lines;", self.page.element("#facts").text)
+        self.page.choose()
+        self.assertEqual(self.page.open_files(self.write_logo()), "drawn", self.page.message())
+        self.assertTrue(self.page.element("#facts").text.startswith("400 of 480 lines; stages.lgo"))
+        # A logo of 400 lines shows the lines it leaves unused as a picture's does.
+        self.assertTrue(self.shown("#unused"))
+
+    def test_the_comparison_moves_by_a_drag_on_the_screen(self):
+        self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn", self.page.message())
+        self.page.js("document.getElementById('viewport').scrollIntoView()")
+        canvas = self.page.element("#canvas")
+        width = self.box("#canvas")["width"]
+        ActionChains(self.page.driver).move_to_element_with_offset(canvas, int(-width / 4), 0) \
+            .click_and_hold().move_by_offset(int(width / 2), 0).release().perform()
+        compare = self.page.element("#compare")
+        self.assertAlmostEqual(int(compare.get_attribute("value")), 75, delta=2)
+        self.assertTrue(self.shown("#divider"))
+        # The arrows move it from the keyboard on the fitted screen.
+        self.compare_at(50)
+        self.page.js("document.getElementById('viewport').focus()")
+        self.page.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
+        self.assertEqual(compare.get_attribute("value"), "55")
+        # Zoomed in, the line stays where it is in what is seen, wherever the screen is moved.
+        self.page.element("input[name=zoom][value='4']").click()
+        for left in (0, 900, 1900):
+            self.page.js("const v = document.getElementById('viewport'); v.scrollLeft = arguments[0];"
+                         "v.dispatchEvent(new Event('scroll'));", left)
+            view, line = self.box("#viewport"), self.box("#divider")
+            self.assertLess(view["left"], line["left"])
+            self.assertLess(line["right"], view["right"])
+        self.page.element("input[name=zoom][value='0']").click()
+        self.compare_at(0)
+
+        # A finger on a phone: sideways it moves the line.
+        try:
+            self.page.reload(PHONE)
+            self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn",
+                             self.page.message())
+            box = self.box("#canvas")
+            y = (box["top"] + box["bottom"]) / 2
+            xs = [box["left"] + box["width"] * f for f in (0.2, 0.3, 0.5, 0.6)]
+            touch = "Input.dispatchTouchEvent"
+            self.page.driver.execute_cdp_cmd(touch, {"type": "touchStart",
+                                                     "touchPoints": [{"x": xs[0], "y": y}]})
+            for x in xs[1:]:
+                self.page.driver.execute_cdp_cmd(touch, {"type": "touchMove",
+                                                         "touchPoints": [{"x": x, "y": y}]})
+            self.page.driver.execute_cdp_cmd(touch, {"type": "touchEnd", "touchPoints": []})
+            self.assertAlmostEqual(int(self.page.element("#compare").get_attribute("value")), 60,
+                                   delta=2)
+        finally:
+            self.page.reload(DESKTOP)
+
+    def test_two_colour_reductions_are_compared_side_by_side(self):
+        self.assertEqual(self.page.open_files(self.pictures["photo"]), "drawn", self.page.message())
+        self.page.choose(dither="none")
+        plain = self.page.canvas_rgba()
+        self.page.choose()
+        self.assertNotEqual(self.page.canvas_rgba(), plain)
+        try:
+            self.set_compare_with("none")
+            self.assertTrue(self.page.canvas_rgba("picture") == plain,
+                            "the left side is not the screen with none")
+            self.compare_at(50)
+            self.assertEqual(self.page.element("#compare").get_attribute("aria-valuetext"),
+                             "the screen with none on the left 50%, boot screen on the right")
+            # What is downloaded stays of the choices made.
+            self.assert_downloads_match(self.pictures["photo"], Choices())
+        finally:
+            self.set_compare_with("")
+            self.compare_at(0)
+
+    def set_compare_with(self, method):
+        self.page._mark_waiting()
+        self.page.js("const s = document.getElementById('compareWith'); s.value = arguments[0];"
+                     "s.dispatchEvent(new Event('change'));", method)
+        self.assertEqual(self.page.wait_for_state("drawn", "error"), "drawn", self.page.message())
+
+    def test_paste_several_files_and_empty_files(self):
+        with open(self.pictures["clear"], "rb") as f:
+            png = base64.b64encode(f.read()).decode()
+        self.page._mark_waiting()
+        self.page.js("""
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], 'image.png', {type: 'image/png'}));
+            document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: transfer,
+                                                                bubbles: true}));""", png)
+        self.assertEqual(self.page.wait_for_state("drawn", "error"), "drawn", self.page.message())
+        self.assertIn("tarnwick-prepare image.png image-logo.bmp", self.page.commands())
+
+        self.assertEqual(self.page.open_files(self.pictures["photo"], self.pictures["clear"]),
+                         "drawn", self.page.message())
+        self.assertTrue(self.page.element("#status").text.endswith(
+            "2 files were chosen and one was left out: the page opens one picture or logo at a "
+            "time, or four dumps together."), self.page.element("#status").text)
+        for name in ("empty.png", "empty.lgo"):
+            with self.subTest(name=name):
+                path = os.path.join(self.work.name, name)
+                open(path, "wb").close()
+                self.assertEqual(self.page.open_files(path), "error")
+                self.assertEqual(self.page.message(),
+                                 f"{name} is empty: it holds no bytes, so there is nothing to open.")
+
+    def test_the_choices_are_kept_between_visits_until_set_back(self):
+        try:
+            self.assertEqual(self.page.open_files(SAMPLE), "drawn", self.page.message())
+            self.page.choose(background=5, v_align="B", full=True, dither="none")
+            for back in (False, True):
+                self.page.driver.get(self.page.url)
+                self.page.wait_for_state("ready")
+                kept = self.page.js("""return [
+                    document.querySelector('input[name=background]:checked').value,
+                    document.querySelector('input[name=vAlign]:checked').value,
+                    document.getElementById('fullScreen').checked,
+                    document.getElementById('dither').value]""")
+                self.assertEqual(kept, ["0", "C", False, "best"] if back
+                                 else ["5", "B", True, "none"])
+                if not back:
+                    self.page.element("#defaults").click()
+        finally:
+            self.page.reload(DESKTOP)
+
     def test_a_phone_shows_the_screen_and_its_downloads_once_a_picture_opens(self):
         try:
             self.page.reload(PHONE)
@@ -662,6 +872,11 @@ class PageTests:
                              "v.scrollLeft = 560; v.scrollTop = 120; document.activeElement.blur();"
                              "document.getElementById('result').scrollIntoView();")
                 self.save_screenshot("page-phone.png")
+                # Further down, the choices under the screen that stays.
+                self.page.element("input[name=zoom][value='0']").click()
+                self.page.js("document.getElementById('hAligns').scrollIntoView({block: 'center'});"
+                             "document.activeElement.blur();")
+                self.save_screenshot("page-phone-choices.png")
         finally:
             self.page.reload(DESKTOP)
 
@@ -744,24 +959,26 @@ class PageTests:
             self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(got, want)), (x, y, got, want))
 
         # As shown: the picture left of the line, the boot screen right of it, where the two
-        # differ.
+        # differ. A screen fitted smaller than 640 shows each point as it or a neighbour.
         self.page.js("document.getElementById('viewport').scrollIntoView()")
         points = [(x, y) for x in (150, 220, 300, 340, 420, 490) for y in (100, 200, 300)]
         drawn = self.page.js("""
             const layers = ['picture', 'canvas'].map(
                 (id) => document.getElementById(id).getContext('2d'));
             const r = document.getElementById('canvas').getBoundingClientRect();
+            const near = (c, x, y) => [-1, 0, 1].flatMap((dy) => [-1, 0, 1].map(
+                (dx) => [...c.getImageData(x + dx, y + dy, 1, 1).data.slice(0, 3)]));
             return {box: [r.left, r.top, r.width, r.height],
-                    layers: arguments[0].map(([x, y]) => layers.map(
-                        (c) => [...c.getImageData(x, y, 1, 1).data.slice(0, 3)]))};""", points)
+                    layers: arguments[0].map(([x, y]) => layers.map((c) => near(c, x, y)))};""",
+                             points)
         left, top, width, height = drawn["box"]
         shown = self.screenshot()
         for (x, y), (picture, screen) in zip(points, drawn["layers"]):
             with self.subTest(x=x, y=y):
-                self.assertNotEqual(picture, screen)
+                self.assertNotEqual(picture[4], screen[4])
                 seen = list(shown.getpixel((int(left + (x + 0.5) * width / 640),
                                             int(top + (y + 0.5) * height / 480))))
-                self.assertEqual(seen, picture if x < 320 else screen)
+                self.assertIn(seen, picture if x < 320 else screen)
 
         # A logo has no picture: the slider stands at the boot screen only, as it says, and
         # goes back for the next picture.
@@ -854,9 +1071,10 @@ class PageTests:
 
     def test_every_control_is_reached_by_the_tab_key_in_the_order_seen(self):
         # On a phone the page is one column: the order of the Tab key is the order down it.
-        order = ["file", "zoom", "compare", "viewport", "saveLogo", "saveDumps", "BUTTON",
+        order = ["file", "zoom", "compare", "compareWith", "viewport", "saveLogo", "saveBootFile", "saveDumps",
+                 "BUTTON",
                  "BUTTON", "BUTTON", "BUTTON", "saveBitmap", "background", "hAlign", "vAlign",
-                 "fullScreen", "enlarge", "dither", "SUMMARY", "commandBox"]
+                 "fullScreen", "enlarge", "dither", "defaults", "SUMMARY", "commandBox"]
         try:
             for size in (DESKTOP, PHONE):
                 with self.subTest(size=size):
@@ -913,10 +1131,9 @@ class ServedPageTest(PageTests, unittest.TestCase):
         return server.close
 
     def test_a_page_without_its_webassembly_says_so(self):
-        with tempfile.TemporaryDirectory(dir=self.work.name) as folder:
-            for name in os.listdir(ARGS.page):
-                if name != "tarnwick-core.wasm":
-                    shutil.copy(os.path.join(ARGS.page, name), folder)
+        with tempfile.TemporaryDirectory(dir=self.work.name) as work:
+            folder = os.path.join(work, "page")
+            shutil.copytree(ARGS.page, folder, ignore=shutil.ignore_patterns("tarnwick-core.wasm"))
             server = PageServer(folder)
             page = None
             try:
@@ -927,6 +1144,27 @@ class ServedPageTest(PageTests, unittest.TestCase):
             finally:
                 if page:
                     page.close()
+                server.close()
+
+    def test_the_page_opens_offline_once_visited(self):
+        server = PageServer(ARGS.page)
+        page = None
+        try:
+            page = Page(server.url)
+            page.driver.set_script_timeout(page.timeout)
+            self.assertTrue(page.driver.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                navigator.serviceWorker.ready.then(() => done(true), () => done(false));"""))
+            server.close()
+            server = None
+            page.driver.get(page.url)
+            self.assertEqual(page.wait_for_state("ready", "error"), "ready", page.message())
+            self.assertEqual(page.open_files(SAMPLE), "drawn", page.message())
+            self.assertEqual(page.download("#saveLogo")[0], "sample-logo.lgo")
+        finally:
+            if page:
+                page.close()
+            if server:
                 server.close()
 
     def test_zz_screenshot(self):

@@ -11,6 +11,7 @@
 #include "logo/logo_settings.h"
 #include "prepare/reduce/dither_methods.h"
 #include "screen_size.h"
+#include "writers/boot_logo_writer.h"
 
 namespace {
 
@@ -123,6 +124,47 @@ std::string commandLines(const std::string& fileName, OpenKind kind, const PageC
   LogoSettings dumps = options;
   dumps.dumps = true;
   return prepare + "\n" + convert + "\n" + converterCommand(base, dumps, Spelling::kEvery);
+}
+
+namespace {
+
+// A logo read back from a file does not say how many lines it was made for: one with nothing
+// past the 400th line is taken as a 400-line logo, whose last lines the screen does not show.
+unsigned linesUsed(const LogoPlanes& planes) {
+  for (const Plane& plane : planes.planes) {
+    for (std::size_t word = std::size_t{kLogoLines} * kWordsPerLine; word < kPlaneWords; ++word) {
+      if (plane[word] != 0) return kScreenLines;
+    }
+  }
+  return kLogoLines;
+}
+
+}  // namespace
+
+PageResult describeResult(const LogoWorkshop& workshop) {
+  PageResult result;
+  const LogoPlanes& screen = workshop.screen();
+  result.lines = static_cast<unsigned>(screen.height);
+  if (const RgbImage* picture = workshop.fittedPicture()) {
+    result.fittedWidth = picture->width;
+    result.fittedHeight = picture->height;
+  } else {
+    result.lines = linesUsed(screen);
+  }
+  result.logoBytes = static_cast<unsigned>(encodeBootLogo(workshop.screen()).size());
+  return result;
+}
+
+std::string emptyFileMessage(const std::string& fileName) {
+  return fileName + " is empty: it holds no bytes, so there is nothing to open.";
+}
+
+std::string damagedLogoMessage(const std::string& programLine) {
+  return "This logo file is damaged, so it cannot be shown or used.\n" + programLine;
+}
+
+std::string damagedDumpsMessage(const std::string& programLine) {
+  return "These dumps are damaged, so they cannot be shown or used.\n" + programLine;
 }
 
 std::string pageConstants() {

@@ -30,6 +30,23 @@ std::string downloadBase(const std::string& fileName, OpenKind kind);
 // The command lines that write what the page offers, one a line.
 std::string commandLines(const std::string& fileName, OpenKind kind, const PageChoices& choices);
 
+// What a composed screen is, for the page to state beside the downloads: the picture as fitted
+// (0 by 0 for an opened logo), the lines the logo covers (for an opened logo, 400 when nothing is
+// past them) and the size of its .lgo in bytes.
+struct PageResult {
+  unsigned fittedWidth = 0;
+  unsigned fittedHeight = 0;
+  unsigned lines = 0;
+  unsigned logoBytes = 0;
+};
+
+PageResult describeResult(const LogoWorkshop& workshop);
+
+// Failures in plain words first; the programs' own line, where there is one, after a line break.
+std::string emptyFileMessage(const std::string& fileName);
+std::string damagedLogoMessage(const std::string& programLine);
+std::string damagedDumpsMessage(const std::string& programLine);
+
 // The constants as one JSON object: the 16 colours (0xRRGGBB) and their names, the alignments
 // (letter and label), the colour reductions (name and help, the default first), the screen's width
 // and lines, the logo's lines without and with the full screen, and the line the programs print

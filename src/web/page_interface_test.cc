@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "prepare/decode/decoder_test_util.h"
+#include "writers/boot_logo_writer.h"
 
 namespace {
 
@@ -88,6 +92,55 @@ TEST(PageInterface, ConstantsComeFromTheCoresTables) {
             std::string::npos)
       << constants;
   EXPECT_NE(constants.find(",\"outOfMemory\":\"Error: Ran out of memory!\"}"), std::string::npos);
+}
+
+// What the page states beside the downloads is what the downloads are.
+TEST(PageInterface, StatesTheFittedSizeTheLinesAndTheLogosSize) {
+  PngRecipe recipe;
+  recipe.width = 320;
+  recipe.height = 240;
+  recipe.colourType = 2;
+  recipe.samples.assign(std::size_t{recipe.width} * recipe.height * 3, 0xFFFF);
+  const std::vector<std::uint8_t> png = makePng(recipe);
+  LogoWorkshop workshop;
+  ASSERT_TRUE(workshop.openPicture(png.data(), png.size(), "wide.png")) << workshop.message();
+  for (const bool full : {false, true}) {
+    LogoChoices choices;
+    choices.fullScreen = full;
+    choices.enlarge = true;
+    ASSERT_TRUE(workshop.compose(choices)) << workshop.message();
+    const PageResult result = describeResult(workshop);
+    EXPECT_EQ(result.fittedWidth, full ? 640u : 533u);
+    EXPECT_EQ(result.fittedHeight, full ? 480u : 400u);
+    EXPECT_EQ(result.lines, full ? 480u : 400u);
+    EXPECT_EQ(result.logoBytes, encodeBootLogo(workshop.screen()).size());
+  }
+
+  // An opened logo says nothing of its lines: white past the 400th line makes it full screen.
+  const std::vector<std::uint8_t> logo = encodeBootLogo(workshop.screen());
+  ASSERT_TRUE(workshop.openBootLogo(logo.data(), logo.size(), "OS2LOGO")) << workshop.message();
+  const PageResult opened = describeResult(workshop);
+  EXPECT_EQ(opened.fittedWidth, 0u);
+  EXPECT_EQ(opened.fittedHeight, 0u);
+  EXPECT_EQ(opened.lines, 480u);
+  EXPECT_EQ(opened.logoBytes, logo.size());
+  LogoChoices choices;
+  ASSERT_TRUE(workshop.openPicture(png.data(), png.size(), "wide.png"));
+  ASSERT_TRUE(workshop.compose(choices));
+  const std::vector<std::uint8_t> short400 = encodeBootLogo(workshop.screen());
+  ASSERT_TRUE(workshop.openBootLogo(short400.data(), short400.size(), "OS2LOGO"));
+  EXPECT_EQ(describeResult(workshop).lines, 400u);
+}
+
+// Plain words first; the programs' own line, which names the file and the place, after them.
+TEST(PageInterface, SaysFailuresInPlainWordsFirst) {
+  EXPECT_EQ(emptyFileMessage("holiday.jpg"),
+            "holiday.jpg is empty: it holds no bytes, so there is nothing to open.");
+  EXPECT_EQ(damagedLogoMessage("Error in cut.lgo: byte offset 12: short"),
+            "This logo file is damaged, so it cannot be shown or used.\n"
+            "Error in cut.lgo: byte offset 12: short");
+  EXPECT_EQ(damagedDumpsMessage("Error in a.vr2: line 3: odd").rfind("These dumps are damaged", 0),
+            0u);
 }
 
 }  // namespace

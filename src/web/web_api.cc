@@ -1,8 +1,8 @@
-// The page's entry into the core: plain C functions that move bytes over one workshop, and named
-// calls (embind) for the choices, the command lines and the constants. Pointers returned stay
-// valid until the next call; the page copies what it keeps.
+// The page's entry into the core, every call by name (embind): files come in as Uint8Arrays and go
+// back as arrays the page owns, the choices as the record PageChoices, the rest as plain values.
+// One workshop holds what is open.
 #include <emscripten/bind.h>
-#include <emscripten/emscripten.h>
+#include <emscripten/val.h>
 
 #include <array>
 #include <cstdint>
@@ -20,93 +20,107 @@
 
 namespace {
 
+using emscripten::val;
+
 LogoWorkshop workshop;
-std::array<std::vector<std::uint8_t>, 4> dumpInputs;
-std::array<std::string, 4> dumpNames;
-std::vector<std::uint8_t> screenPixels(kScreenRgbaBytes);
-std::vector<std::uint8_t> pictureScreenPixels(kScreenRgbaBytes);
-std::vector<std::uint8_t> output;
+// Why the last open or compose failed.
+std::string refusal;
 
-}  // namespace
-
-extern "C" {
-
-// 1 when the bytes have the shape of a boot logo, whatever the file is called.
-EMSCRIPTEN_KEEPALIVE int twLooksLikeBootLogo(const std::uint8_t* data, std::size_t size) {
-  return looksLikeBootLogo(data, size) ? 1 : 0;
+std::vector<std::uint8_t> bytesOf(const val& array) {
+  return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array);
 }
 
-// A picture file as tarnwick-prepare reads it.
-EMSCRIPTEN_KEEPALIVE int twOpenPicture(const std::uint8_t* data, std::size_t size,
-                                       const char* name) {
-  return workshop.openPicture(data, size, name) ? 1 : 0;
+// A copy: a view into the core's memory would go stale at its next allocation.
+val arrayOf(const std::uint8_t* data, std::size_t size) {
+  return val::global("Uint8Array").new_(emscripten::typed_memory_view(size, data));
 }
 
-EMSCRIPTEN_KEEPALIVE int twOpenBootLogo(const std::uint8_t* data, std::size_t size,
-                                        const char* name) {
-  return workshop.openBootLogo(data, size, name) ? 1 : 0;
+// An empty file is said to be empty rather than not a picture or a damaged logo.
+bool refuseEmpty(std::size_t size, const std::string& name) {
+  if (size == 0) refusal = emptyFileMessage(name);
+  return size == 0;
 }
 
-// Room for dump n (0 to 3) of a set, opened once all four are in.
-EMSCRIPTEN_KEEPALIVE std::uint8_t* twDumpInput(int n, std::size_t size, const char* name) {
-  const auto at = static_cast<std::size_t>(n & 3);
-  dumpInputs[at].assign(size, 0);
-  dumpNames[at] = name;
-  return dumpInputs[at].data();
+bool refused(const std::string& why) {
+  refusal = why;
+  return false;
 }
 
-EMSCRIPTEN_KEEPALIVE int twOpenDumps() {
-  const bool opened = workshop.openDumps(dumpInputs, dumpNames);
-  dumpInputs = {};
-  return opened ? 1 : 0;
+bool openLogo(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+  if (refuseEmpty(bytes.size(), name)) return false;
+  return workshop.openBootLogo(bytes.data(), bytes.size(), name) ||
+         refused(damagedLogoMessage(workshop.message()));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* twMessage() {
-  return workshop.message().c_str();
+// A file chosen as it is: "picture", or "logo" for a boot logo by its content whatever its name
+// (OS2LOGO itself); "" when it cannot be opened, with message() saying why.
+std::string openFile(const val& file, const std::string& name) {
+  const std::vector<std::uint8_t> bytes = bytesOf(file);
+  if (looksLikeBootLogo(bytes.data(), bytes.size())) return openLogo(bytes, name) ? "logo" : "";
+  if (refuseEmpty(bytes.size(), name)) return "";
+  return workshop.openPicture(bytes.data(), bytes.size(), name) || refused(workshop.message())
+             ? "picture"
+             : "";
+}
+
+bool openBootLogo(const val& file, const std::string& name) {
+  return openLogo(bytesOf(file), name);
+}
+
+// The four dumps of a set, .vr0 to .vr3 in order.
+bool openDumps(const val& files, const val& names) {
+  std::array<std::vector<std::uint8_t>, 4> dumps;
+  std::array<std::string, 4> dumpNames;
+  for (std::size_t n = 0; n < dumps.size(); ++n) {
+    dumps[n] = bytesOf(files[n]);
+    dumpNames[n] = names[n].as<std::string>();
+  }
+  for (std::size_t n = 0; n < dumps.size(); ++n) {
+    if (refuseEmpty(dumps[n].size(), dumpNames[n])) return false;
+  }
+  return workshop.openDumps(dumps, dumpNames) || refused(damagedDumpsMessage(workshop.message()));
+}
+
+// Why the last open failed, plain words first.
+std::string message() {
+  return refusal;
 }
 
 // The screen as RGBA, 640 by 480, row 0 on top.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* twScreen() {
-  drawScreen(workshop.screen(), screenPixels.data());
-  return screenPixels.data();
+val screenPixels() {
+  std::vector<std::uint8_t> pixels(kScreenRgbaBytes);
+  drawScreen(workshop.screen(), pixels.data());
+  return arrayOf(pixels.data(), pixels.size());
 }
 
 // The screen again with the fitted picture in its own colours, for comparing; null for a logo
 // that was opened rather than made.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* twPictureScreen() {
+val pictureScreen() {
   const RgbImage* picture = workshop.fittedPicture();
-  if (picture == nullptr) return nullptr;
-  drawPictureOnScreen(workshop.screen(), *picture, pictureScreenPixels.data());
-  return pictureScreenPixels.data();
+  if (picture == nullptr) return val::null();
+  std::vector<std::uint8_t> pixels(kScreenRgbaBytes);
+  drawPictureOnScreen(workshop.screen(), *picture, pixels.data());
+  return arrayOf(pixels.data(), pixels.size());
 }
 
-EMSCRIPTEN_KEEPALIVE int twScreenLines() {
-  return workshop.screen().height;
-}
-
-// A download by its extension: ".lgo", ".vr0" to ".vr3" or ".bmp" (the prepared bitmap); size by
-// twOutputSize. Nothing for any other.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* twOutput(const char* extension) {
-  const std::string kind = extension;
-  output.clear();
+// A download by its extension: ".lgo", ".vr0" to ".vr3" or ".bmp" (the prepared bitmap); empty
+// for any other.
+val output(const std::string& kind) {
+  std::vector<std::uint8_t> bytes;
   if (kind == ".lgo") {
-    output = encodeBootLogo(workshop.screen());
+    bytes = encodeBootLogo(workshop.screen());
   } else if (kind.size() == 4 && kind.compare(0, 3, ".vr") == 0 && kind[3] >= '0' &&
              kind[3] <= '3') {
-    output = formatMakelogoDump(workshop.screen().planes[static_cast<std::size_t>(kind[3] - '0')]);
+    bytes = formatMakelogoDump(workshop.screen().planes[static_cast<std::size_t>(kind[3] - '0')]);
   } else if (kind == ".bmp") {
-    output = workshop.preparedBitmap();
+    bytes = workshop.preparedBitmap();
   }
-  return output.data();
-}
-
-EMSCRIPTEN_KEEPALIVE std::size_t twOutputSize() {
-  return output.size();
+  return arrayOf(bytes.data(), bytes.size());
 }
 
 // Runs the fit and the colour reduction once on a made-up picture: the browser compiles code
 // that has run into faster code, and the first real picture should not wait for that.
-EMSCRIPTEN_KEEPALIVE void twWarmUp() {
+void warmUp() {
   constexpr std::uint32_t kWidth = 1200;
   constexpr std::uint32_t kHeight = 900;
   std::vector<std::uint8_t> rgba(std::size_t{kWidth} * kHeight * 4);
@@ -117,10 +131,6 @@ EMSCRIPTEN_KEEPALIVE void twWarmUp() {
     PreparePipeline(options).run(rgba.data(), {kWidth, kHeight});
   }
 }
-
-}  // extern "C"
-
-namespace {
 
 // The choices, named: "" once composed, or why not.
 std::string compose(const PageChoices& page) {
@@ -150,6 +160,10 @@ std::string pageDownloadBase(const std::string& fileName, bool picture) {
   return downloadBase(fileName, openKind(picture));
 }
 
+PageResult result() {
+  return describeResult(workshop);
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(tarnwick_page) {
@@ -160,9 +174,23 @@ EMSCRIPTEN_BINDINGS(tarnwick_page) {
       .field("fullScreen", &PageChoices::fullScreen)
       .field("enlarge", &PageChoices::enlarge)
       .field("dither", &PageChoices::dither);
+  emscripten::value_object<PageResult>("PageResult")
+      .field("fittedWidth", &PageResult::fittedWidth)
+      .field("fittedHeight", &PageResult::fittedHeight)
+      .field("lines", &PageResult::lines)
+      .field("logoBytes", &PageResult::logoBytes);
+  emscripten::function("openFile", &openFile);
+  emscripten::function("openBootLogo", &openBootLogo);
+  emscripten::function("openDumps", &openDumps);
+  emscripten::function("message", &message);
   emscripten::function("compose", &compose);
   emscripten::function("prepareAhead", &prepareAhead);
+  emscripten::function("screen", &screenPixels);
+  emscripten::function("pictureScreen", &pictureScreen);
+  emscripten::function("result", &result);
+  emscripten::function("output", &output);
   emscripten::function("commandLines", &pageCommandLines);
   emscripten::function("downloadBase", &pageDownloadBase);
   emscripten::function("constants", &pageConstants);
+  emscripten::function("warmUp", &warmUp);
 }
