@@ -8,10 +8,10 @@
 #include "bitmap/reference_palette.h"
 #include "cli/converter_options.h"
 #include "convert/status_code.h"
+#include "formats/boot_logo_writer.h"
 #include "logo/logo_settings.h"
 #include "prepare/reduce/dither_methods.h"
 #include "screen_size.h"
-#include "writers/boot_logo_writer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "prepare/decode/decoder_test_util.h"
-#include "writers/boot_logo_writer.h"
+#include "formats/boot_logo_writer.h"
+#include "testing/decoder_test_util.h"
 
 namespace {
 
