@@ -59,8 +59,8 @@ quick_start() {
 build_command=$(quick_start build)
 test_command=$(quick_start test)
 [ -n "$build_command" ] && [ -n "$test_command" ] || { echo "README has no Quick start" >&2; exit 1; }
-# The Debian package's commands: the Packages section's block up to the one that installs it.
-package_command=$(sed -n '/^## Packages/,/^## /s/^    //p' README.md | sed '/\.deb$/q' |
+# The release's commands: the Install section's block up to the one that installs the package.
+package_command=$(sed -n '/^## Install/,/^## /s/^    //p' README.md | sed '/\.deb$/q' |
   awk '{ printf "%s%s", (NR > 1 ? " && " : ""), $0 }')
 [[ "$package_command" == "scripts/make-packages"*"scripts/install-deps "*".deb" ]] ||
   { echo "README has no package commands" >&2; exit 1; }
