@@ -38,6 +38,7 @@ expect_listed "$listing" ./usr/bin/tarnwick ./usr/bin/tarnwick-preview ./usr/bin
   ./usr/share/man/man1/tarnwick.1.gz ./usr/share/man/man1/tarnwick-preview.1.gz \
   ./usr/share/man/man1/tarnwick-prepare.1.gz \
   ./usr/share/doc/tarnwick/README.md ./usr/share/doc/tarnwick/LICENSE \
+  ./usr/share/doc/tarnwick/docs/prepare.md ./usr/share/doc/tarnwick/docs/photo.png \
   ./usr/share/doc/tarnwick/copyright ./usr/share/tarnwick/tarnwick.html
 
 echo "== Windows zip"

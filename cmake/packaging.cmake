@@ -24,6 +24,9 @@ License: Expat
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${doc_dir})
 endif()
 install(FILES README.md LICENSE DESTINATION ${doc_dir})
+# The pages and pictures the README links to, where its links find them.
+file(GLOB doc_pages ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
+install(FILES ${doc_pages} DESTINATION ${doc_dir}/docs)
 # The Windows programs carry the decoders' libraries inside them, and so their licences.
 if(WIN32 AND TARNWICK_DECODER_PREFIX)
   install(DIRECTORY ${TARNWICK_DECODER_PREFIX}/share/licences/ DESTINATION licences)

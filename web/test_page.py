@@ -472,9 +472,9 @@ class PageTests:
 
 
     def readme_colour_names(self):
-        """The colours as README.md lists them ("0 black", ...), without the greys' levels in
+        """The colours as docs/tarnwick.md lists them ("0 black", ...), without the greys' levels in
         brackets."""
-        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+        with open(os.path.join(ROOT, "docs", "tarnwick.md"), encoding="utf-8") as f:
             text = " ".join(f.read().split())
         listed = re.search(r"The colours: (.*?)\. ", text).group(1)
         return [re.sub(r" \(\d+\)$", "", name) for name in listed.split(", ")]
