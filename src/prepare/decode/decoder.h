@@ -37,21 +37,34 @@ class DecoderBase : public PictureSource {
   std::uint32_t height() const override { return height_; }
   const std::string& error() const override { return error_; }
   PictureFailure failure() const override {
-    return input_->readFailed() ? PictureFailure::kUnreadable : PictureFailure::kDamaged;
+    return input_->readFailed() && !input_->tooLong() ? PictureFailure::kUnreadable
+                                                      : PictureFailure::kDamaged;
   }
 
  protected:
-  // Records the reason (a read error of the file wins over what the decoder concluded from it)
-  // and returns false, so that `return fail("...")` ends a step.
+  // Records the reason (an input too long or a read error of the file wins over what the
+  // decoder concluded from it) and returns false, so that `return fail("...")` ends a step.
   bool fail(const std::string& reason);
   // Refuses sizes of zero or above kMaxSourcePixels, naming the format.
   bool checkSize(const char* format, std::uint64_t width, std::uint64_t height);
+  // A format read front to back reads the input onward, and only so far: kMaxHeaderBytes until
+  // it knows the picture's size, then what the size allows. A stream is then never held whole
+  // and an endless one ends.
+  void readOnward(const char* format);
+  void limitInput(const char* format, std::uint64_t width, std::uint64_t height);
 
   std::unique_ptr<PictureInput> input_;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   std::string error_;
+  std::string tooLong_;  // the reason when the input goes on past its limit
 };
+
+// The most read of a picture before its size (PNG, JPEG, GIF: text, profiles, comments), and the
+// most read beyond that for each of its pixels: more than any of these formats takes for a
+// pixel (a 16-bit RGBA PNG stored uncompressed takes 8 bytes).
+constexpr std::uint64_t kMaxHeaderBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kMaxInputBytesPerPixel = 16;
 
 // The refusal of a picture whose decoding would need `needed` bytes beyond `allowed`, with both
 // figures: "FORMAT: WHAT of W by H pixels needs 48 MiB, more than the 32 MiB allowed".

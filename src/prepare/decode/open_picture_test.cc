@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "testing/decoder_test_util.h"
 #include "testing/bmp_fixture.h"
+#include "testing/decoder_test_util.h"
 
 namespace {
 
@@ -210,19 +210,22 @@ struct PipeSignalIgnored {
   void (*const before)(int);
 };
 
-// A pipe fed by a thread of its own, as `cat FILE |` would feed it; `endless` goes on with zero
-// bytes after `bytes` until the reader is gone.
+// A pipe fed by a thread of its own, as `cat FILE |` would feed it; an endless one goes on with
+// `repeated` after `bytes` until the reader is gone.
 class FedPipe {
  public:
-  FedPipe(const Bytes& bytes, bool endless) {
+  FedPipe(const Bytes& bytes, bool endless, const Bytes& repeated = Bytes(1, 0)) {
     int ends[2];
     EXPECT_EQ(pipe(ends), 0);
     read_ = ends[0];
-    feeder_ = std::thread([bytes, endless, in = ends[1]] {
+    Bytes block;
+    while (endless && block.size() < (1u << 16)) {
+      block.insert(block.end(), repeated.begin(), repeated.end());
+    }
+    feeder_ = std::thread([bytes, block, endless, in = ends[1]] {
       write(in, bytes);
       if (endless) {
-        const Bytes zeros(1 << 16, 0);
-        while (write(in, zeros)) {
+        while (write(in, block)) {
         }
       }
       close(in);
@@ -317,5 +320,79 @@ TEST(OpenPicture, AnEndlessStreamEndsAtTheLimit) {
             "cannot read the file: longer than 64 MiB, the most read from a pipe or device");
   EXPECT_EQ(source->failure(), PictureFailure::kUnreadable);
 }
+
+// A format read front to back holds no more of a pipe than its first bytes, so a PNG longer
+// than 64 MiB comes through one (here 68 MB of an unknown chunk, skipped); an endless stream ends
+// where its picture's size allows, or at 64 MiB when it never gives a size.
+#ifdef TARNWICK_HAVE_PNG
+TEST(OpenPicture, APipeIsReadOnwardAndEndsWhereThePictureAllows) {
+  const PipeSignalIgnored ignored;
+  PngRecipe recipe;
+  recipe.width = 500;
+  recipe.height = 500;
+  for (std::size_t i = 0; i < 250000; ++i) recipe.samples.push_back(i * 7 % 253);
+  Bytes png = makePng(recipe);
+  // After the 8-byte signature and the 25-byte IHDR chunk; its checksum is wrong, which libpng
+  // tolerates in a chunk it may skip.
+  Bytes chunk = {0x04, 0x0D, 0x99, 0x00, 'z', 'z', 'Z', 'z'};  // 68000000 bytes
+  chunk.resize(chunk.size() + 68000000 + 4, 0);
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+  const Decoded expected = decodeAll(png);
+  ASSERT_TRUE(expected.ok) << expected.error;
+  {
+    FedPipe pipe(png, false);
+    std::string error;
+    auto source = openPicture(pipe.name(), 500, 500, error);
+    pipe.letGo();
+    ASSERT_NE(source, nullptr) << error;
+    EXPECT_EQ(readAllRows(*source, error), expected.rgba);
+    EXPECT_EQ(error, "");
+  }
+
+  // A 1 by 1 PNG without its end, then chunks without end.
+  recipe.width = recipe.height = 1;
+  recipe.samples = {9};
+  Bytes small = makePng(recipe);
+  small.resize(small.size() - 12);
+  Bytes chunks = {0, 1, 0, 0, 'z', 'z', 'Z', 'z'};  // 65536 bytes, skipped as the big one
+  chunks.resize(chunks.size() + 65536 + 4, 0);
+  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  gif.push_back(0x21);  // a comment whose sub-blocks never end
+  gif.push_back(0xFE);
+  Bytes subBlock(256, 'a');
+  subBlock[0] = 255;
+  Bytes comment(65537, 'a');  // markers of the greatest length
+  comment[0] = comment[2] = comment[3] = 0xFF;
+  comment[1] = 0xFE;
+  struct Case {
+    const char* name;
+    Bytes start;
+    Bytes repeated;
+    const char* error;
+  } cases[] = {
+      {"png", small, chunks,
+       "PNG: the file goes on past 64 MiB, more than a picture of 1 by 1 pixels needs"},
+      {"gif", gif, subBlock, "GIF: no picture size in the first 64 MiB"},
+#ifdef TARNWICK_HAVE_JPEG
+      {"jpeg", {0xFF, 0xD8}, comment, "JPEG: no picture size in the first 64 MiB"},
+#endif
+  };
+  for (const Case& c : cases) {
+#ifndef TARNWICK_HAVE_GIF
+    if (std::string(c.name) == "gif") continue;
+#endif
+    SCOPED_TRACE(c.name);
+    FedPipe pipe(c.start, true, c.repeated);
+    std::string error;
+    auto source = openPicture(pipe.name(), 640, 400, error);
+    pipe.letGo();
+    if (source) {
+      readAllRows(*source, error);
+      EXPECT_EQ(source->failure(), PictureFailure::kDamaged);
+    }
+    EXPECT_EQ(error, c.error);
+  }
+}
+#endif
 
 }  // namespace

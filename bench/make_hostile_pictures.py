@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""Writes the pictures whose decoding work or memory does not follow their size, into the folder
+given, for bench/hostile_inputs.sh:
+
+  gif-1x1-8M-clear-codes.gif        valid, 1 pixel after 8 million LZW clear codes (3 MB)
+  gif-1x1-damaged-63MB.gif          cut off inside 168 million clear codes, no pixel (63 MB)
+  jpeg-4600x4600-arithmetic.jpg     arithmetic-coded (cjpeg -arithmetic), and its twins:
+  jpeg-4600x4600-arithmetic-progressive.jpg, jpeg-4600x4600-huffman.jpg
+  png-3200x3200-16bit-interlaced.png  61 MB, 16-bit RGB noise, Adam7
+  png-3500x3500.png                 37 MB, 8-bit RGB noise
+
+Python's standard library only, and cjpeg (Debian: libjpeg-turbo-progs) for the JPEGs.
+"""
+import random
+import struct
+import subprocess
+import sys
+import zlib
+from pathlib import Path
+
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def sub_blocks(data):
+    return b"".join(bytes([len(data[i:i + 255])]) + data[i:i + 255] for i in range(0, len(data), 255))
+
+
+def gif_of_codes(data, terminated):
+    """A 1 by 1 GIF of two colours (LZW minimum code size 2: clear 4, end 5, 3-bit codes)."""
+    head = b"GIF89a" + struct.pack("<HHBBB", 1, 1, 0x80, 0, 0) + b"\x00\x00\x00\xff\xff\xff"
+    image = b"\x2c" + struct.pack("<HHHHB", 0, 0, 1, 1, 0) + b"\x02"
+    tail = b"\x00\x3b" if terminated else b""
+    return head + image + sub_blocks(data) + tail
+
+
+def clear_codes(count):
+    """`count` clear codes (a multiple of 8), packed least significant bit first."""
+    eight = sum(4 << (3 * i) for i in range(8)).to_bytes(3, "little")
+    return eight * (count // 8)
+
+
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
+def write_noise_png(path, width, height, depth, interlaced, seed):
+    """RGB noise, stored uncompressed, so that the file is as large as the pixels."""
+    rng = random.Random(seed)
+    pixel_bytes = 3 * depth // 8
+    compressor = zlib.compressobj(0)
+    parts = []
+    for x0, y0, dx, dy in (ADAM7 if interlaced else [(0, 0, 1, 1)]):
+        columns = (width - x0 + dx - 1) // dx
+        rows = (height - y0 + dy - 1) // dy
+        if columns <= 0 or rows <= 0:
+            continue
+        for _ in range(rows):
+            parts.append(compressor.compress(b"\x00" + rng.randbytes(columns * pixel_bytes)))
+    parts.append(compressor.flush())
+    header = struct.pack(">IIBBBBB", width, height, depth, 2, 0, 0, 1 if interlaced else 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header))
+        data = b"".join(parts)
+        for i in range(0, len(data), 1 << 24):
+            out.write(chunk(b"IDAT", data[i:i + (1 << 24)]))
+        out.write(chunk(b"IEND", b""))
+
+
+def photo_ppm(width, height, seed):
+    """Ramps with grain: compresses like a photograph, made a row at a time at C speed."""
+    rng = random.Random(seed)
+    grain = [bytes(min(255, max(0, 128 + int(rng.gauss(0, 12)))) for _ in range(width * 3))
+             for _ in range(16)]
+    rows = []
+    for y in range(height):
+        shade = 40 + 160 * y // height
+        table = bytes(min(255, max(0, v - 128 + shade)) for v in range(256))
+        rows.append(grain[y % 16].translate(table))
+    return b"P6 %d %d 255\n" % (width, height) + b"".join(rows)
+
+
+def main():
+    folder = Path(sys.argv[1])
+    folder.mkdir(parents=True, exist_ok=True)
+    # One pixel (code 0) and the end code after the clear codes.
+    ending = (0 | 5 << 3).to_bytes(1, "little")
+    (folder / "gif-1x1-8M-clear-codes.gif").write_bytes(
+        gif_of_codes(clear_codes(8 << 20) + ending, True))
+    (folder / "gif-1x1-damaged-63MB.gif").write_bytes(gif_of_codes(clear_codes(168 << 20), False))
+
+    ppm = photo_ppm(4600, 4600, 1)
+    for name, options in (("arithmetic", ["-arithmetic"]),
+                          ("arithmetic-progressive", ["-arithmetic", "-progressive"]),
+                          ("huffman", [])):
+        with open(folder / f"jpeg-4600x4600-{name}.jpg", "wb") as out:
+            subprocess.run(["cjpeg", "-quality", "90", *options], input=ppm, stdout=out,
+                           check=True)
+
+    write_noise_png(folder / "png-3200x3200-16bit-interlaced.png", 3200, 3200, 16, True, 2)
+    write_noise_png(folder / "png-3500x3500.png", 3500, 3500, 8, False, 3)
+
+
+if __name__ == "__main__":
+    main()
