@@ -4,8 +4,12 @@ given, for bench/hostile_inputs.sh:
 
   gif-1x1-8M-clear-codes.gif        valid, 1 pixel after 8 million LZW clear codes (3 MB)
   gif-1x1-damaged-63MB.gif          cut off inside 168 million clear codes, no pixel (63 MB)
+  gif-1000x1000-most-clear-codes.gif  all the clear codes allowed (one for every 6 pixels),
+                                    then the pixels written "uncompressed", 9 bits each
   jpeg-4600x4600-arithmetic.jpg     arithmetic-coded (cjpeg -arithmetic), and its twins:
   jpeg-4600x4600-arithmetic-progressive.jpg, jpeg-4600x4600-huffman.jpg
+  jpeg-1672x1672-arithmetic-noise.jpg  the most blocks allowed, of the costliest kind: noise at
+                                    quality 100, colour at full size
   png-3200x3200-16bit-interlaced.png  61 MB, 16-bit RGB noise, Adam7
   png-3500x3500.png                 37 MB, 8-bit RGB noise
 
@@ -37,6 +41,32 @@ def clear_codes(count):
     """`count` clear codes (a multiple of 8), packed least significant bit first."""
     eight = sum(4 << (3 * i) for i in range(8)).to_bytes(3, "little")
     return eight * (count // 8)
+
+
+def pack_codes(codes, bits):
+    """Codes of a fixed width, least significant bit first, 8 at a time (a whole `bits` bytes)."""
+    codes = list(codes) + [0] * (-len(codes) % 8)
+    out = bytearray()
+    for i in range(0, len(codes), 8):
+        value = 0
+        for k in range(8):
+            value |= codes[i + k] << (k * bits)
+        out += value.to_bytes(bits, "little")
+    return bytes(out)
+
+
+def gif_most_clear_codes(width, height, seed):
+    """256 colours; 9-bit codes throughout: a clear code before every 254 pixels keeps them so."""
+    rng = random.Random(seed)
+    pixels = width * height
+    codes = [256] * (4096 + pixels // 6 - (pixels + 253) // 254)
+    for start in range(0, pixels, 254):
+        codes.append(256)
+        codes.extend(rng.randbytes(min(254, pixels - start)))
+    codes.append(257)
+    head = b"GIF89a" + struct.pack("<HHBBB", width, height, 0xF7, 0, 0) + bytes(range(256)) * 3
+    image = b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, 0) + b"\x08"
+    return head + image + sub_blocks(pack_codes(codes, 9)) + b"\x00\x3b"
 
 
 def chunk(kind, data):
@@ -88,6 +118,7 @@ def main():
     (folder / "gif-1x1-8M-clear-codes.gif").write_bytes(
         gif_of_codes(clear_codes(8 << 20) + ending, True))
     (folder / "gif-1x1-damaged-63MB.gif").write_bytes(gif_of_codes(clear_codes(168 << 20), False))
+    (folder / "gif-1000x1000-most-clear-codes.gif").write_bytes(gif_most_clear_codes(1000, 1000, 4))
 
     ppm = photo_ppm(4600, 4600, 1)
     for name, options in (("arithmetic", ["-arithmetic"]),
@@ -96,6 +127,11 @@ def main():
         with open(folder / f"jpeg-4600x4600-{name}.jpg", "wb") as out:
             subprocess.run(["cjpeg", "-quality", "90", *options], input=ppm, stdout=out,
                            check=True)
+
+    noise = b"P6 1672 1672 255\n" + random.Random(5).randbytes(1672 * 1672 * 3)
+    with open(folder / "jpeg-1672x1672-arithmetic-noise.jpg", "wb") as out:
+        subprocess.run(["cjpeg", "-quality", "100", "-sample", "1x1", "-arithmetic"], input=noise,
+                       stdout=out, check=True)
 
     write_noise_png(folder / "png-3200x3200-16bit-interlaced.png", 3200, 3200, 16, True, 2)
     write_noise_png(folder / "png-3500x3500.png", 3500, 3500, 8, False, 3)
