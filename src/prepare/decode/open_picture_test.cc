@@ -283,6 +283,8 @@ TEST(OpenPicture, ReadsAPipeAsItReadsBytes) {
   large.bitsPerPixel = 24;
   for (std::size_t i = 0; i < 300u * 400 * 3; ++i) large.pixels.push_back(i * 7 % 251);
   files.emplace_back("large bmp", makeRawBmp(large));
+  large.height = -400;
+  files.emplace_back("large top-down bmp", makeRawBmp(large));
   const std::size_t whole = files.size();
   for (std::size_t k = 0; k < whole; ++k) {
     Bytes cut = files[k].second;
@@ -302,23 +304,34 @@ TEST(OpenPicture, ReadsAPipeAsItReadsBytes) {
   }
 }
 
+// A bottom-up BMP is held, up to 56 MiB; one stored from the top is read as it comes, whole.
 TEST(OpenPicture, AnEndlessStreamEndsAtTheLimit) {
   const PipeSignalIgnored ignored;
-  // A bottom-up 24-bit BMP of 6000 by 4000 pixels wants its last rows first: 72 MB away.
-  RawBmp header;
-  header.width = 6000;
-  header.height = 4000;
-  header.bitsPerPixel = 24;
-  FedPipe pipe(makeRawBmp(header), true);
-  std::string error;
-  auto source = openPicture(pipe.name(), 640, 400, error);
-  pipe.letGo();
-  ASSERT_NE(source, nullptr) << error;
-  Bytes row(std::size_t{source->width()} * 4);
-  EXPECT_FALSE(source->readRow(row.data()));
-  EXPECT_EQ(source->error(),
-            "cannot read the file: longer than 64 MiB, the most read from a pipe or device");
-  EXPECT_EQ(source->failure(), PictureFailure::kUnreadable);
+  for (bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    // A 24-bit BMP of 6000 by 4000 pixels, 72 MB; from the bottom up, it wants its last rows
+    // first.
+    RawBmp header;
+    header.width = 6000;
+    header.height = topDown ? -4000 : 4000;
+    header.bitsPerPixel = 24;
+    FedPipe pipe(makeRawBmp(header), true);
+    std::string error;
+    auto source = openPicture(pipe.name(), 640, 400, error);
+    pipe.letGo();
+    ASSERT_NE(source, nullptr) << error;
+    Bytes row(std::size_t{source->width()} * 4);
+    std::uint32_t rows = 0;
+    while (rows < source->height() && source->readRow(row.data())) ++rows;
+    if (topDown) {
+      EXPECT_EQ(rows, 4000u) << source->error();
+    } else {
+      EXPECT_EQ(rows, 0u);
+      EXPECT_EQ(source->error(),
+                "cannot read the file: longer than 56 MiB, the most read from a pipe or device");
+      EXPECT_EQ(source->failure(), PictureFailure::kUnreadable);
+    }
+  }
 }
 
 // A format read front to back holds no more of a pipe than its first bytes, so a PNG longer

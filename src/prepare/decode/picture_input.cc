@@ -48,6 +48,9 @@ std::size_t PictureInput::read(void* out, std::size_t n) {
       std::memcpy(bytes, kept_.data() + position_, got);
       position_ += got;
     }
+    if (got < allowed && position_ > streamOffset_ && position_ >= kept_.size()) {
+      skipTo(position_);
+    }
     if (got < allowed && position_ == streamOffset_ && !ended_) {
       errno = 0;
       const std::size_t more = std::fread(bytes + got, 1, allowed - got, file_);
@@ -84,6 +87,27 @@ void PictureInput::seek(std::uint64_t position) {
 
 void PictureInput::readOnward() {
   keeping_ = false;
+}
+
+void PictureInput::expectLength(std::uint64_t bytes) {
+  if (streamed_ && keeping_) {
+    kept_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kMaxStreamBytes)));
+  }
+}
+
+void PictureInput::skipTo(std::uint64_t position) {
+  std::uint8_t discard[4096];
+  while (streamOffset_ < position && !ended_) {
+    const std::size_t step =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof discard, position - streamOffset_));
+    errno = 0;
+    const std::size_t got = std::fread(discard, 1, step, file_);
+    streamOffset_ += got;
+    if (got < step) {
+      ended_ = true;
+      noteReadError();
+    }
+  }
 }
 
 void PictureInput::limitLength(std::uint64_t bytes) {

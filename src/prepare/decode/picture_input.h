@@ -15,8 +15,9 @@ class PictureInput {
   // The most held of a pipe, device or terminal. Such an input cannot be read twice, so what was
   // read is kept, from its start, until the decoder says it reads on without seeking back: a
   // format read front to back (PNG, JPEG, GIF) holds only its first bytes, one read by seeking
-  // (BMP) the whole stream up to this limit; an endless one must end somewhere.
-  static constexpr std::size_t kMaxStreamBytes = std::size_t{64} << 20;
+  // (BMP, from the bottom up) the whole stream up to this limit, which keeps the program within
+  // 64 MiB; an endless one must end somewhere.
+  static constexpr std::size_t kMaxStreamBytes = std::size_t{56} << 20;
 
   // Takes ownership of `file`.
   explicit PictureInput(FilePointer file);
@@ -30,8 +31,12 @@ class PictureInput {
   // Moves the position; reads past the end simply find the end. A stream seeks back only while
   // it is kept.
   void seek(std::uint64_t position);
-  // From here on the reader only goes forward: a stream keeps no more of what it reads.
+  // From here on the reader only goes forward (seeking forward skips): a stream keeps no more
+  // of what it reads.
   void readOnward();
+  // A stream kept whole will be about this long: room for it is made at once.
+  void expectLength(std::uint64_t bytes);
+  std::uint64_t position() const { return streamed_ ? position_ : stream_.position(); }
   // Reads stop at `bytes` from the start of the input: a longer one is too long (tooLong()).
   void limitLength(std::uint64_t bytes);
 
@@ -46,6 +51,8 @@ class PictureInput {
  private:
   // Reads a kept stream on until `end` bytes of it are kept, it ends, or it is too long.
   void keepUpTo(std::uint64_t end);
+  // Reads the stream on to `position`, going onward.
+  void skipTo(std::uint64_t position);
   // Whether a byte follows where the reader stands (reading it).
   bool goesOn();
   void noteReadError();
