@@ -12,6 +12,8 @@ given, for bench/hostile_inputs.sh:
                                     quality 100, colour at full size
   png-3200x3200-16bit-interlaced.png  61 MB, 16-bit RGB noise, Adam7
   png-3500x3500.png                 37 MB, 8-bit RGB noise
+  bmp-4600x4600.bmp, bmp-4600x4600-top-down.bmp  61 MiB, 24-bit noise, from the bottom up and
+                                    from the top
 
 Python's standard library only, and cjpeg (Debian: libjpeg-turbo-progs) for the JPEGs.
 """
@@ -97,6 +99,15 @@ def write_noise_png(path, width, height, depth, interlaced, seed):
         out.write(chunk(b"IEND", b""))
 
 
+def write_noise_bmp(path, width, height, top_down, seed):
+    stride = (width * 3 + 3) // 4 * 4
+    pixels = random.Random(seed).randbytes(stride * height)
+    head = struct.pack("<2sIhhI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, -height if top_down else height, 1, 24, 0,
+                       len(pixels), 2835, 2835, 0, 0)
+    Path(path).write_bytes(head + info + pixels)
+
+
 def photo_ppm(width, height, seed):
     """Ramps with grain: compresses like a photograph, made a row at a time at C speed."""
     rng = random.Random(seed)
@@ -135,6 +146,8 @@ def main():
 
     write_noise_png(folder / "png-3200x3200-16bit-interlaced.png", 3200, 3200, 16, True, 2)
     write_noise_png(folder / "png-3500x3500.png", 3500, 3500, 8, False, 3)
+    write_noise_bmp(folder / "bmp-4600x4600.bmp", 4600, 4600, False, 6)
+    write_noise_bmp(folder / "bmp-4600x4600-top-down.bmp", 4600, 4600, True, 6)
 
 
 if __name__ == "__main__":
