@@ -110,6 +110,7 @@ bool BmpDecoder::open(const DecodeRequest&) {
     }
     return true;
   }
+  limitInput("BMP", width_, height_, pixelOffset_, kFreeRleBytes, kMaxRleBytesPerPixel);
   chunkRows_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, kChunkBytes / width_));
   const std::uint32_t firstRow = topDown_ ? 0 : height_ - 1;
   return decodeRle(firstRow - firstRow % chunkRows_, true);

@@ -49,13 +49,17 @@ void DecoderBase::readOnward(const char* format) {
              std::to_string(kMaxHeaderBytes >> 20) + " MiB";
 }
 
-void DecoderBase::limitInput(const char* format, std::uint64_t width, std::uint64_t height) {
-  const std::uint64_t bytes = kMaxHeaderBytes + kMaxInputBytesPerPixel * width * height;
+void DecoderBase::limitInput(const char* format, std::uint64_t width, std::uint64_t height,
+                             std::uint64_t start, std::uint64_t freeBytes,
+                             std::uint64_t bytesPerPixel) {
+  const std::uint64_t bytes = start + freeBytes + bytesPerPixel * width * height;
   input_->limitLength(bytes);
-  // Whole mebibytes, rounded down: the file goes on past at least that.
-  tooLong_ = std::string(format) + ": the file goes on past " + std::to_string(bytes >> 20) +
-             " MiB" + ", more than a picture of " + std::to_string(width) + " by " +
-             std::to_string(height) + " pixels needs";
+  // Whole mebibytes rounded down, as the file goes on past at least that; bytes below one.
+  const std::string figure =
+      bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
+  tooLong_ = std::string(format) + ": the file goes on past " + figure +
+             ", more than a picture of " + std::to_string(width) + " by " + std::to_string(height) +
+             " pixels needs";
 }
 
 std::string tooLargeForMemory(const char* format, const std::string& what, std::uint64_t width,

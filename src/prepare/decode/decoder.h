@@ -27,6 +27,17 @@ struct DecodeRequest {
   std::size_t jpegMemory = kJpegMemoryBytes;
 };
 
+// The most read of a picture before its size (PNG, JPEG, GIF: text, profiles, comments), and the
+// most read beyond that for each of its pixels: more than any of these formats takes for a
+// pixel (a 16-bit RGBA PNG stored uncompressed takes 8 bytes).
+constexpr std::uint64_t kMaxHeaderBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kMaxInputBytesPerPixel = 16;
+// RLE codes that set no pixel (runs past the row's end, moves by nothing) cost as much as those
+// that do: the codes may take 64 KiB and 8 bytes a pixel (a pixel's run, its row's end and a
+// move take 6 bytes at most).
+constexpr std::uint64_t kFreeRleBytes = 64 * 1024;
+constexpr std::uint64_t kMaxRleBytesPerPixel = 8;
+
 class DecoderBase : public PictureSource {
  public:
   explicit DecoderBase(std::unique_ptr<PictureInput> input) : input_(std::move(input)) {}
@@ -51,7 +62,10 @@ class DecoderBase : public PictureSource {
   // it knows the picture's size, then what the size allows. A stream is then never held whole
   // and an endless one ends.
   void readOnward(const char* format);
-  void limitInput(const char* format, std::uint64_t width, std::uint64_t height);
+  // Compressed BMP pixels take at most kMaxRleBytesPerPixel from their start on.
+  void limitInput(const char* format, std::uint64_t width, std::uint64_t height,
+                  std::uint64_t start = 0, std::uint64_t freeBytes = kMaxHeaderBytes,
+                  std::uint64_t bytesPerPixel = kMaxInputBytesPerPixel);
 
   std::unique_ptr<PictureInput> input_;
   std::uint32_t width_ = 0;
@@ -59,12 +73,6 @@ class DecoderBase : public PictureSource {
   std::string error_;
   std::string tooLong_;  // the reason when the input goes on past its limit
 };
-
-// The most read of a picture before its size (PNG, JPEG, GIF: text, profiles, comments), and the
-// most read beyond that for each of its pixels: more than any of these formats takes for a
-// pixel (a 16-bit RGBA PNG stored uncompressed takes 8 bytes).
-constexpr std::uint64_t kMaxHeaderBytes = std::uint64_t{64} << 20;
-constexpr std::uint64_t kMaxInputBytesPerPixel = 16;
 
 // The refusal of a picture whose decoding would need `needed` bytes beyond `allowed`, with both
 // figures: "FORMAT: WHAT of W by H pixels needs 48 MiB, more than the 32 MiB allowed".
