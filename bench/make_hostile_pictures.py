@@ -14,6 +14,7 @@ given, for bench/hostile_inputs.sh:
   png-3500x3500.png                 37 MB, 8-bit RGB noise
   bmp-4600x4600.bmp, bmp-4600x4600-top-down.bmp  61 MiB, 24-bit noise, from the bottom up and
                                     from the top
+  bmp-1x1-rle-60MB.bmp              RLE8, one pixel and 15 million moves by nothing (60 MB)
 
 Python's standard library only, and cjpeg (Debian: libjpeg-turbo-progs) for the JPEGs.
 """
@@ -108,6 +109,15 @@ def write_noise_bmp(path, width, height, top_down, seed):
     Path(path).write_bytes(head + info + pixels)
 
 
+def write_rle_moves_bmp(path, moves):
+    pixels = b"\x01\x00" + b"\x00\x02\x00\x00" * moves + b"\x00\x01"
+    palette = b"\x00\x00\x00\x00\xff\xff\xff\x00"
+    offset = 54 + len(palette)
+    head = struct.pack("<2sIhhI", b"BM", offset + len(pixels), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, 1, 1, 1, 8, 1, len(pixels), 2835, 2835, 2, 0)
+    Path(path).write_bytes(head + info + palette + pixels)
+
+
 def photo_ppm(width, height, seed):
     """Ramps with grain: compresses like a photograph, made a row at a time at C speed."""
     rng = random.Random(seed)
@@ -148,6 +158,7 @@ def main():
     write_noise_png(folder / "png-3500x3500.png", 3500, 3500, 8, False, 3)
     write_noise_bmp(folder / "bmp-4600x4600.bmp", 4600, 4600, False, 6)
     write_noise_bmp(folder / "bmp-4600x4600-top-down.bmp", 4600, 4600, True, 6)
+    write_rle_moves_bmp(folder / "bmp-1x1-rle-60MB.bmp", 15_000_000)
 
 
 if __name__ == "__main__":
