@@ -540,7 +540,7 @@ TEST(PrepareProgram, StandardInputAndOutputAndPipes) {
        "Error in standard input: not a picture this program reads (" +
            std::string(readablePictureFormats()) + ")\n"},
       {"cat endless.head /dev/zero | \"$0\" - out.bmp", 2, "", "",
-       "Error: standard input: cannot read the file: longer than 64 MiB, the most read from a "
+       "Error: standard input: cannot read the file: longer than 56 MiB, the most read from a "
        "pipe or device\n"},
   };
   for (const Case& c : cases) {

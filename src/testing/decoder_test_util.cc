@@ -198,6 +198,7 @@ Bytes makeJpeg(const JpegRecipe& recipe) {
     info.comp_info[c].v_samp_factor = 1;
   }
   if (recipe.progressive) jpeg_simple_progression(&info);
+  info.arith_code = recipe.arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&info, TRUE);
   if (!recipe.exif.empty()) {
     jpeg_write_marker(&info, JPEG_APP0 + 1, recipe.exif.data(),

@@ -64,6 +64,7 @@ struct JpegRecipe {
   int components = 3;  // 1 grey, 3 RGB, 4 CMYK (stored inverted, as files with an APP14 marker are)
   bool ycck = false;
   bool progressive = false;
+  bool arithmetic = false;  // arithmetic coding instead of Huffman's
   Bytes samples;
   Bytes exif;  // the APP1 body, when not empty
 };

@@ -2,6 +2,7 @@
 // RLE8, bit fields with or without alpha, bottom-up and top-down rows. Compressed pixels are read
 // through once when the file is opened, noting where each chunk of rows begins, and decoded again
 // a chunk at a time as the rows are delivered, so that memory does not grow with the picture.
+// Through a pipe, a picture stored from the top is read as it comes; any other is held whole.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -99,7 +100,17 @@ class BmpDecoder : public DecoderBase {
 bool BmpDecoder::open(const DecodeRequest&) {
   if (!readHeaders()) return false;
   rle_ = compression_ == kRle4 || compression_ == kRle8;
-  if (!rle_) return true;
+  if (!rle_) {
+    // Rows stored from the top are read in order, through a pipe as from a file; from the
+    // bottom, a pipe must be held whole, and its size is known.
+    if (topDown_ && pixelOffset_ >= input_->position()) {
+      input_->readOnward();
+    } else {
+      input_->expectLength(pixelOffset_ + stride_ * height_);
+    }
+    return true;
+  }
+  limitInput("BMP", width_, height_, pixelOffset_, kFreeRleBytes, kMaxRleBytesPerPixel);
   chunkRows_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, kChunkBytes / width_));
   const std::uint32_t firstRow = topDown_ ? 0 : height_ - 1;
   return decodeRle(firstRow - firstRow % chunkRows_, true);

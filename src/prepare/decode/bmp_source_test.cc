@@ -270,4 +270,30 @@ TEST(BmpRefusals, SayWhy) {
   }
 }
 
+// Codes that set no pixel (moves by nothing, runs past the row's end) would keep the decoder
+// busy for as long as the file goes on: an RLE picture's codes may take 64 KiB and 8 bytes a
+// pixel.
+TEST(BmpRefusals, CompressedDataLongerThanThePictureCanNeed) {
+  for (bool longer : {false, true}) {
+    SCOPED_TRACE(longer ? "longer" : "at the limit");
+    RawBmp rle = paletted(40, 8, {});
+    rle.compression = 1;
+    // 3 by 2 pixels: 65584 bytes, of which the first 2 set a pixel, the last 2 end the picture
+    // and the others are moves by nothing.
+    const std::size_t size = 65584 + (longer ? 2 : 0);
+    rle.pixels.resize(size);
+    rle.pixels[0] = 1;
+    for (std::size_t i = 2; i + 4 <= size - 2; i += 4) rle.pixels[i + 1] = 2;
+    rle.pixels[size - 1] = 1;
+    const Bytes file = makeRawBmp(rle);
+    const Decoded decoded = decodeAll(file);
+    if (longer) {
+      EXPECT_EQ(decoded.error, "BMP: the file goes on past " + std::to_string(file.size() - 2) +
+                                   " bytes, more than a picture of 3 by 2 pixels needs");
+    } else {
+      EXPECT_TRUE(decoded.ok) << decoded.error;
+    }
+  }
+}
+
 }  // namespace

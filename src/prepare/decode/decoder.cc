@@ -4,7 +4,11 @@
 #include <string>
 
 bool DecoderBase::fail(const std::string& reason) {
-  error_ = input_->readFailed() ? "cannot read the file: " + input_->readError() : reason;
+  if (input_->tooLong()) {
+    error_ = tooLong_;
+  } else {
+    error_ = input_->readFailed() ? "cannot read the file: " + input_->readError() : reason;
+  }
   return false;
 }
 
@@ -37,6 +41,26 @@ std::string memoryFigure(std::uint64_t bytes) {
 }
 
 }  // namespace
+
+void DecoderBase::readOnward(const char* format) {
+  input_->readOnward();
+  input_->limitLength(kMaxHeaderBytes);
+  tooLong_ = std::string(format) + ": no picture size in the first " +
+             std::to_string(kMaxHeaderBytes >> 20) + " MiB";
+}
+
+void DecoderBase::limitInput(const char* format, std::uint64_t width, std::uint64_t height,
+                             std::uint64_t start, std::uint64_t freeBytes,
+                             std::uint64_t bytesPerPixel) {
+  const std::uint64_t bytes = start + freeBytes + bytesPerPixel * width * height;
+  input_->limitLength(bytes);
+  // Whole mebibytes rounded down, as the file goes on past at least that; bytes below one.
+  const std::string figure =
+      bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
+  tooLong_ = std::string(format) + ": the file goes on past " + figure +
+             ", more than a picture of " + std::to_string(width) + " by " + std::to_string(height) +
+             " pixels needs";
+}
 
 std::string tooLargeForMemory(const char* format, const std::string& what, std::uint64_t width,
                               std::uint64_t height, std::uint64_t needed, std::uint64_t allowed) {

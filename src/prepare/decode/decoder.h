@@ -27,6 +27,17 @@ struct DecodeRequest {
   std::size_t jpegMemory = kJpegMemoryBytes;
 };
 
+// The most read of a picture before its size (PNG, JPEG, GIF: text, profiles, comments), and the
+// most read beyond that for each of its pixels: more than any of these formats takes for a
+// pixel (a 16-bit RGBA PNG stored uncompressed takes 8 bytes).
+constexpr std::uint64_t kMaxHeaderBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kMaxInputBytesPerPixel = 16;
+// RLE codes that set no pixel (runs past the row's end, moves by nothing) cost as much as those
+// that do: the codes may take 64 KiB and 8 bytes a pixel (a pixel's run, its row's end and a
+// move take 6 bytes at most).
+constexpr std::uint64_t kFreeRleBytes = 64 * 1024;
+constexpr std::uint64_t kMaxRleBytesPerPixel = 8;
+
 class DecoderBase : public PictureSource {
  public:
   explicit DecoderBase(std::unique_ptr<PictureInput> input) : input_(std::move(input)) {}
@@ -37,20 +48,30 @@ class DecoderBase : public PictureSource {
   std::uint32_t height() const override { return height_; }
   const std::string& error() const override { return error_; }
   PictureFailure failure() const override {
-    return input_->readFailed() ? PictureFailure::kUnreadable : PictureFailure::kDamaged;
+    return input_->readFailed() && !input_->tooLong() ? PictureFailure::kUnreadable
+                                                      : PictureFailure::kDamaged;
   }
 
  protected:
-  // Records the reason (a read error of the file wins over what the decoder concluded from it)
-  // and returns false, so that `return fail("...")` ends a step.
+  // Records the reason (an input too long or a read error of the file wins over what the
+  // decoder concluded from it) and returns false, so that `return fail("...")` ends a step.
   bool fail(const std::string& reason);
   // Refuses sizes of zero or above kMaxSourcePixels, naming the format.
   bool checkSize(const char* format, std::uint64_t width, std::uint64_t height);
+  // A format read front to back reads the input onward, and only so far: kMaxHeaderBytes until
+  // it knows the picture's size, then what the size allows. A stream is then never held whole
+  // and an endless one ends.
+  void readOnward(const char* format);
+  // Compressed BMP pixels take at most kMaxRleBytesPerPixel from their start on.
+  void limitInput(const char* format, std::uint64_t width, std::uint64_t height,
+                  std::uint64_t start = 0, std::uint64_t freeBytes = kMaxHeaderBytes,
+                  std::uint64_t bytesPerPixel = kMaxInputBytesPerPixel);
 
   std::unique_ptr<PictureInput> input_;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   std::string error_;
+  std::string tooLong_;  // the reason when the input goes on past its limit
 };
 
 // The refusal of a picture whose decoding would need `needed` bytes beyond `allowed`, with both

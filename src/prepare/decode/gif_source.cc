@@ -2,7 +2,9 @@
 // it and the frame's transparent colour delivered as transparent pixels. A plain frame streams
 // row by row. An interlaced one sends its even rows in its first three passes and its odd rows,
 // in order, in the last: the even rows are buffered (one byte a pixel, half the frame, within the
-// budget) and the odd ones streamed between them.
+// budget) and the odd ones streamed between them. giflib's work on the frame's data does not
+// follow the pixels (each LZW clear code resets a table of 4096 codes, with no pixel needed in
+// between), so the data is followed as giflib reads it and refused past what its pixels can need.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -17,10 +19,94 @@ namespace {
 constexpr int kGraphicsControl = 0xF9;
 constexpr int kNoTransparency = -1;
 
-int readBytes(GifFileType* gif, GifByteType* out, int size) {
-  auto* input = static_cast<PictureInput*>(gif->UserData);
-  return size <= 0 ? 0 : static_cast<int>(input->read(out, static_cast<std::size_t>(size)));
-}
+// An encoder clears its table when it is full, every 4096 codes, or, writing "uncompressed", to
+// keep its codes short: every 7 codes for 8 colours, 255 for 256. Each clear costs giflib as
+// much as 30 pixels; a clear for every 6 pixels keeps a hostile file within twice a real one's
+// work (4-colour "uncompressed" files, clearing every 3 codes, are refused beyond 24576 pixels).
+// Each pixel takes at most one code of at most 12 bits; data beyond that, with room for the
+// frame's closing codes, is refused.
+constexpr std::uint64_t kFreeClearCodes = 4096;
+constexpr std::uint64_t kPixelsPerClearCode = 6;
+constexpr std::uint64_t kFreeDataBytes = 64 * 1024;
+constexpr std::uint64_t kDataBytesPerPixel = 3;
+
+// Follows the frame's data sub-blocks and LZW codes as giflib reads them, with giflib's own
+// rule for the width of the codes, counting the clear codes and the bytes.
+class LzwWatch {
+ public:
+  void start(int minimumCodeSize, std::uint64_t pixels) {
+    active_ = true;
+    minimumCodeSize_ = minimumCodeSize;
+    clearCode_ = 1u << minimumCodeSize;
+    reset();
+    allowedClears_ = kFreeClearCodes + pixels / kPixelsPerClearCode;
+    allowedBytes_ = kFreeDataBytes + kDataBytesPerPixel * pixels;
+  }
+  // False once the data goes past what the frame can need.
+  bool see(const std::uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size && active_; ++i) {
+      if (++bytes_ > allowedBytes_) return false;
+      if (blockLeft_ == 0) {
+        blockLeft_ = bytes[i];
+        active_ = blockLeft_ != 0;  // the frame's data ends with an empty sub-block
+        continue;
+      }
+      --blockLeft_;
+      if (!ended_ && !takeByte(bytes[i])) return false;
+    }
+    return true;
+  }
+  std::uint64_t allowedClears() const { return allowedClears_; }
+  std::uint64_t allowedBytes() const { return allowedBytes_; }
+  bool tooManyClears() const { return clears_ > allowedClears_; }
+
+ private:
+  static constexpr unsigned kMaxCodeBits = 12;
+  static constexpr unsigned kTableSize = 1u << kMaxCodeBits;
+
+  void reset() {
+    runningBits_ = static_cast<unsigned>(minimumCodeSize_) + 1;
+    maxCode1_ = 1u << runningBits_;
+    runningCode_ = clearCode_ + 2;
+  }
+  bool takeByte(std::uint8_t byte) {
+    bits_ |= std::uint32_t{byte} << bitCount_;
+    bitCount_ += 8;
+    while (bitCount_ >= runningBits_) {
+      const std::uint32_t code = bits_ & ((1u << runningBits_) - 1);
+      bits_ >>= runningBits_;
+      bitCount_ -= runningBits_;
+      if (runningCode_ < kTableSize + 1 && ++runningCode_ > maxCode1_ &&
+          runningBits_ < kMaxCodeBits) {
+        maxCode1_ <<= 1;
+        ++runningBits_;
+      }
+      if (code == clearCode_) {
+        reset();
+        if (++clears_ > allowedClears_) return false;
+      } else if (code == clearCode_ + 1) {
+        ended_ = true;
+        return true;
+      }
+    }
+    return true;
+  }
+
+  bool active_ = false;
+  bool ended_ = false;  // the end code was seen
+  int minimumCodeSize_ = 0;
+  std::uint32_t clearCode_ = 0;
+  unsigned runningBits_ = 0;
+  std::uint32_t maxCode1_ = 0;
+  std::uint32_t runningCode_ = 0;
+  std::uint32_t bits_ = 0;
+  unsigned bitCount_ = 0;
+  unsigned blockLeft_ = 0;
+  std::uint64_t clears_ = 0;
+  std::uint64_t bytes_ = 0;
+  std::uint64_t allowedClears_ = 0;
+  std::uint64_t allowedBytes_ = 0;
+};
 
 class GifDecoder : public DecoderBase {
  public:
@@ -33,6 +119,7 @@ class GifDecoder : public DecoderBase {
   bool readRow(std::uint8_t* rgba) override;
 
  private:
+  static int readBytes(GifFileType* gif, GifByteType* out, int size);
   bool libraryFailed(int code);
   bool findFrame();
   bool readFrameLine(std::uint8_t* indices);
@@ -46,9 +133,32 @@ class GifDecoder : public DecoderBase {
   std::uint32_t nextRow_ = 0;
   std::vector<std::uint8_t> line_;
   std::vector<std::uint8_t> frame_;  // interlaced frames, the even rows' indices
+  std::uint8_t lastByte_ = 0;        // the last byte read: the code size, after the frame's header
+  LzwWatch watch_;
+  bool overlong_ = false;
 };
 
+int GifDecoder::readBytes(GifFileType* gif, GifByteType* out, int size) {
+  auto* self = static_cast<GifDecoder*>(gif->UserData);
+  if (size <= 0 || self->overlong_) return 0;
+  const std::size_t got = self->input_->read(out, static_cast<std::size_t>(size));
+  if (got != 0) self->lastByte_ = out[got - 1];
+  // giflib stops at a short read.
+  if (!self->watch_.see(out, got)) self->overlong_ = true;
+  return self->overlong_ ? 0 : static_cast<int>(got);
+}
+
 bool GifDecoder::libraryFailed(int code) {
+  if (overlong_) {
+    const std::string frame = " for a frame of " + std::to_string(frameWidth_) + " by " +
+                              std::to_string(frameHeight_) + " pixels";
+    if (watch_.tooManyClears()) {
+      return fail("GIF: more than " + std::to_string(watch_.allowedClears()) + " LZW clear codes" +
+                  frame);
+    }
+    return fail("GIF: more than " + std::to_string(watch_.allowedBytes()) + " bytes of data" +
+                frame);
+  }
   if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON) {
     return fail("GIF: premature end of data");
   }
@@ -78,8 +188,9 @@ bool GifDecoder::findFrame() {
 }
 
 bool GifDecoder::open(const DecodeRequest& request) {
+  readOnward("GIF");
   int code = 0;
-  gif_ = DGifOpen(input_.get(), readBytes, &code);
+  gif_ = DGifOpen(this, readBytes, &code);
   if (gif_ == nullptr) return libraryFailed(code);
   if (!findFrame()) return false;
   const GifImageDesc& image = gif_->Image;
@@ -97,6 +208,8 @@ bool GifDecoder::open(const DecodeRequest& request) {
   const std::uint64_t height = std::max<std::uint64_t>(
       static_cast<std::uint64_t>(std::max(gif_->SHeight, 0)), top_ + frameHeight_);
   if (!checkSize("GIF", width, height)) return false;
+  limitInput("GIF", width, height);
+  watch_.start(lastByte_, std::uint64_t{frameWidth_} * frameHeight_);
   width_ = static_cast<std::uint32_t>(width);
   height_ = static_cast<std::uint32_t>(height);
   colours_ = image.ColorMap != nullptr ? image.ColorMap : gif_->SColorMap;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "testing/decoder_test_util.h"
@@ -96,6 +97,101 @@ TEST(GifFrame, AnInterlacedFrameHoldsHalfItsRowsWithinTheBudget) {
             "GIF: an interlaced picture of 4 by 10 pixels needs 20 bytes, more than the 19 bytes "
             "allowed");
   EXPECT_TRUE(decodeAll(makeGif(frameOnScreen(false)), request).ok);
+}
+
+// A frame of `width` by `height` pixels of two colours (LZW codes of at least 3 bits: clear 4,
+// end 5) holding `codes` as they are, widened as the table grows, as giflib reads them; then
+// `extra` bytes of data after the codes.
+Bytes gifOfCodes(int width, int height, const std::vector<int>& codes, std::size_t extra = 0) {
+  Bytes file = {'G',
+                'I',
+                'F',
+                '8',
+                '9',
+                'a',
+                static_cast<std::uint8_t>(width),
+                static_cast<std::uint8_t>(width >> 8),
+                static_cast<std::uint8_t>(height),
+                static_cast<std::uint8_t>(height >> 8),
+                0x80,
+                0,
+                0,
+                0,
+                0,
+                0,
+                255,
+                255,
+                255};
+  const Bytes frame = {0x2C, 0, 0, 0, 0, file[6], file[7], file[8], file[9], 0, 2};
+  file.insert(file.end(), frame.begin(), frame.end());
+  Bytes data;
+  unsigned bits = 3, running = 6, limit = 8;
+  std::uint32_t pending = 0;
+  unsigned pendingBits = 0;
+  for (int code : codes) {
+    pending |= static_cast<std::uint32_t>(code) << pendingBits;
+    pendingBits += bits;
+    for (; pendingBits >= 8; pendingBits -= 8, pending >>= 8) data.push_back(pending & 0xFF);
+    if (running < 4097 && ++running > limit && bits < 12) {
+      limit <<= 1;
+      ++bits;
+    }
+    if (code == 4) bits = 3, running = 6, limit = 8;
+  }
+  if (pendingBits != 0) data.push_back(pending & 0xFF);
+  data.resize(data.size() + extra, 0);
+  for (std::size_t i = 0; i < data.size(); i += 255) {
+    const std::size_t block = std::min<std::size_t>(255, data.size() - i);
+    file.push_back(static_cast<std::uint8_t>(block));
+    file.insert(file.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
+                data.begin() + static_cast<std::ptrdiff_t>(i + block));
+  }
+  file.push_back(0);
+  file.push_back(0x3B);
+  return file;
+}
+
+// `clears` clear codes, then the pixels (alternating colours) and the end code.
+std::vector<int> clearsThenPixels(std::size_t clears, std::size_t pixels) {
+  std::vector<int> codes(clears, 4);
+  for (std::size_t i = 0; i < pixels; ++i) codes.push_back(static_cast<int>(i % 2));
+  codes.push_back(5);
+  return codes;
+}
+
+// giflib spends on every LZW clear code and every byte of the frame's data, pixels or not: a
+// frame may hold 4096 clear codes and one for every 6 pixels, 64 KiB of data and 3 bytes a
+// pixel, and is refused beyond with the figure, before giflib gets to the rest.
+TEST(GifFrame, DataBeyondWhatItsPixelsNeedIsRefused) {
+  const std::string noLimit;
+  Bytes cut = gifOfCodes(1, 1, std::vector<int>(100000, 4));
+  cut.resize(cut.size() / 2);
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::string error;  // empty: decoded
+  } cases[] = {
+      {"4096 clear codes", gifOfCodes(1, 1, clearsThenPixels(4096, 1)), noLimit},
+      {"4097 clear codes", gifOfCodes(1, 1, clearsThenPixels(4097, 1)),
+       "GIF: more than 4096 LZW clear codes for a frame of 1 by 1 pixels"},
+      {"a clear code for every 6 pixels", gifOfCodes(60, 100, clearsThenPixels(5096, 6000)),
+       noLimit},
+      {"one more", gifOfCodes(60, 100, clearsThenPixels(5097, 6000)),
+       "GIF: more than 5096 LZW clear codes for a frame of 60 by 100 pixels"},
+      // A byte of codes and 65280 more in 257 sub-blocks, with their lengths and the empty
+      // one that ends them: 65539 bytes.
+      {"64 KiB and 3 bytes of data", gifOfCodes(1, 1, clearsThenPixels(0, 1), 65280), noLimit},
+      {"a byte more", gifOfCodes(1, 1, clearsThenPixels(0, 1), 65281),
+       "GIF: more than 65539 bytes of data for a frame of 1 by 1 pixels"},
+      {"a cut file of clear codes", cut,
+       "GIF: more than 4096 LZW clear codes for a frame of 1 by 1 pixels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Decoded decoded = decodeAll(c.file);
+    EXPECT_EQ(decoded.error, c.error);
+    EXPECT_EQ(decoded.ok, c.error.empty());
+  }
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ constexpr int kMaxScans = 1000;
 // work stays within a few times a real file's. Small pictures may use their kMaxScans freely.
 constexpr std::uint64_t kMaxScanPasses = 16;
 constexpr std::uint64_t kFreeScanBlocks = 1u << 16;
+// Arithmetic decoding takes up to 8 microseconds a block of 8 by 8 samples (coefficients of
+// noise, all of them large), 30 times Huffman decoding; its scans may go over this many blocks
+// in all, a picture of 5.5 megapixels with half-size colour, a second and a half at most.
+constexpr std::uint64_t kMaxArithmeticBlocks = 1u << 17;
 // The coefficients of a multi-scan file: one JBLOCK (two bytes a sample) for every block, at
 // most as much as three full-size components at the pixel limit take.
 constexpr std::uint64_t kCoefficientBytesPerBlock = sizeof(JBLOCK);
@@ -62,7 +66,17 @@ struct ScanBudget {
   int scan;
   std::uint64_t blocks;
   std::uint64_t allowed;
+  const char* refusal;  // when the scans go over more blocks than allowed
 };
+
+constexpr const char* kTooManyScans = "too many scans for the picture's size";
+
+const char* arithmeticScansRefusal() {
+  static const std::string text = "the arithmetic-coded scans go over more than the " +
+                                  std::to_string(kMaxArithmeticBlocks) +
+                                  " blocks decoded in arithmetic coding";
+  return text.c_str();
+}
 
 // Runs `body`, which calls libjpeg, and returns false if libjpeg raised an error in it. Errors
 // leave by longjmp, so `body` and everything it calls must hold nothing with a destructor.
@@ -161,9 +175,7 @@ void onProgress(j_common_ptr info) {
     const jpeg_component_info* component = decompress->cur_comp_info[i];
     budget->blocks += std::uint64_t{component->width_in_blocks} * component->height_in_blocks;
   }
-  if (budget->blocks > budget->allowed) {
-    stop(info, "too many scans for the picture's size");
-  }
+  if (budget->blocks > budget->allowed) stop(info, budget->refusal);
 }
 
 class JpegDecoder : public DecoderBase {
@@ -211,6 +223,7 @@ JpegDecoder::JpegDecoder(std::unique_ptr<PictureInput> input)
   source_->library.next_input_byte = nullptr;
   source_->orientation = 1;
   progress_.allowed = kFreeScanBlocks;
+  progress_.refusal = kTooManyScans;
   info_.src = &source_->library;
   progress_.library.progress_monitor = onProgress;
   info_.progress = &progress_.library;
@@ -218,6 +231,7 @@ JpegDecoder::JpegDecoder(std::unique_ptr<PictureInput> input)
 
 bool JpegDecoder::open(const DecodeRequest& request) {
   if (!created_) return fail("JPEG: out of memory");
+  readOnward("JPEG");
   jpeg_decompress_struct* const info = &info_;
   const long memory = static_cast<long>(request.jpegMemory);
   const bool headerRead = guarded(errors_, [&] {
@@ -227,6 +241,7 @@ bool JpegDecoder::open(const DecodeRequest& request) {
   });
   if (!headerRead) return libraryFailed();
   if (!checkSize("JPEG", info_.image_width, info_.image_height)) return false;
+  limitInput("JPEG", info_.image_width, info_.image_height);
   if (!allowCoefficients(request)) return false;
   orientation_ = source_->orientation;
   switch (info_.jpeg_color_space) {
@@ -267,6 +282,16 @@ bool JpegDecoder::allowCoefficients(const DecodeRequest& request) {
               roundUp(component.height_in_blocks, component.v_samp_factor);
   }
   progress_.allowed = std::max(kFreeScanBlocks, kMaxScanPasses * blocks);
+  if (info_.arith_code) {
+    if (blocks > kMaxArithmeticBlocks) {
+      return fail("JPEG: an arithmetic-coded picture of " + std::to_string(info_.image_width) +
+                  " by " + std::to_string(info_.image_height) + " pixels has " +
+                  std::to_string(blocks) + " blocks, more than the " +
+                  std::to_string(kMaxArithmeticBlocks) + " decoded in arithmetic coding");
+    }
+    progress_.allowed = std::min(progress_.allowed, kMaxArithmeticBlocks);
+    progress_.refusal = arithmeticScansRefusal();
+  }
   const bool multiScan = info_.progressive_mode || info_.comps_in_scan < info_.num_components;
   if (!multiScan) return true;
   const std::uint64_t bytes = stored * kCoefficientBytesPerBlock;

@@ -250,4 +250,56 @@ TEST(JpegOrientation, IsFoundBehindManyOtherMarkers) {
   expectBlock(decoded, 0, 0, 3, 3);
 }
 
+// Arithmetic decoding costs up to 30 times Huffman's: an arithmetic-coded picture gives the same
+// pixels as its Huffman-coded twin, as long as its scans go over no more than 131072 blocks of 8
+// by 8 samples; beyond, it is refused with the figure before any is decoded.
+TEST(JpegArithmetic, DecodesWithinItsBlocksAndIsRefusedBeyond) {
+  JpegRecipe recipe;
+  recipe.width = 40;
+  recipe.height = 24;
+  for (std::uint32_t i = 0; i < recipe.width * recipe.height * 3; ++i) {
+    recipe.samples.push_back(static_cast<std::uint8_t>(i * 37 % 251));
+  }
+  for (bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "sequential");
+    recipe.progressive = progressive;
+    recipe.arithmetic = false;
+    const Decoded huffman = decodeAll(makeJpeg(recipe));
+    recipe.arithmetic = true;
+    const Decoded arithmetic = decodeAll(makeJpeg(recipe));
+    ASSERT_TRUE(arithmetic.ok) << arithmetic.error;
+    EXPECT_EQ(arithmetic.rgba, huffman.rgba);
+  }
+
+  // Grey: one block for every 64 pixels. The picture is asked for at an eighth of its size, as
+  // the program does; scaling saves nothing of the arithmetic decoding.
+  struct Case {
+    std::uint32_t height;
+    bool progressive;
+    const char* error;  // empty: decoded
+  } cases[] = {
+      {2048, false, ""},
+      {2056, false,
+       "JPEG: an arithmetic-coded picture of 4096 by 2056 pixels has 131584 blocks, more than the "
+       "131072 decoded in arithmetic coding"},
+      // Its 6 scans each go over the 32768 blocks of 2048 by 1024 pixels.
+      {1024, true,
+       "JPEG: the arithmetic-coded scans go over more than the 131072 blocks decoded in "
+       "arithmetic coding"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    JpegRecipe grey;
+    grey.components = 1;
+    grey.width = c.progressive ? 2048 : 4096;
+    grey.height = c.height;
+    grey.progressive = c.progressive;
+    grey.arithmetic = true;
+    grey.samples.assign(std::size_t{grey.width} * grey.height, 128);
+    const Decoded decoded = decodeAll(makeJpeg(grey), grey.width / 8, grey.height / 8);
+    EXPECT_EQ(decoded.error, c.error);
+    EXPECT_EQ(decoded.ok, c.error[0] == 0);
+  }
+}
+
 }  // namespace

@@ -210,19 +210,22 @@ struct PipeSignalIgnored {
   void (*const before)(int);
 };
 
-// A pipe fed by a thread of its own, as `cat FILE |` would feed it; `endless` goes on with zero
-// bytes after `bytes` until the reader is gone.
+// A pipe fed by a thread of its own, as `cat FILE |` would feed it; an endless one goes on with
+// `repeated` after `bytes` until the reader is gone.
 class FedPipe {
  public:
-  FedPipe(const Bytes& bytes, bool endless) {
+  FedPipe(const Bytes& bytes, bool endless, const Bytes& repeated = Bytes(1, 0)) {
     int ends[2];
     EXPECT_EQ(pipe(ends), 0);
     read_ = ends[0];
-    feeder_ = std::thread([bytes, endless, in = ends[1]] {
+    Bytes block;
+    while (endless && block.size() < (1u << 16)) {
+      block.insert(block.end(), repeated.begin(), repeated.end());
+    }
+    feeder_ = std::thread([bytes, block, endless, in = ends[1]] {
       write(in, bytes);
       if (endless) {
-        const Bytes zeros(1 << 16, 0);
-        while (write(in, zeros)) {
+        while (write(in, block)) {
         }
       }
       close(in);
@@ -280,6 +283,8 @@ TEST(OpenPicture, ReadsAPipeAsItReadsBytes) {
   large.bitsPerPixel = 24;
   for (std::size_t i = 0; i < 300u * 400 * 3; ++i) large.pixels.push_back(i * 7 % 251);
   files.emplace_back("large bmp", makeRawBmp(large));
+  large.height = -400;
+  files.emplace_back("large top-down bmp", makeRawBmp(large));
   const std::size_t whole = files.size();
   for (std::size_t k = 0; k < whole; ++k) {
     Bytes cut = files[k].second;
@@ -299,23 +304,108 @@ TEST(OpenPicture, ReadsAPipeAsItReadsBytes) {
   }
 }
 
+// A bottom-up BMP is held, up to 56 MiB; one stored from the top is read as it comes, whole.
 TEST(OpenPicture, AnEndlessStreamEndsAtTheLimit) {
   const PipeSignalIgnored ignored;
-  // A bottom-up 24-bit BMP of 6000 by 4000 pixels wants its last rows first: 72 MB away.
-  RawBmp header;
-  header.width = 6000;
-  header.height = 4000;
-  header.bitsPerPixel = 24;
-  FedPipe pipe(makeRawBmp(header), true);
-  std::string error;
-  auto source = openPicture(pipe.name(), 640, 400, error);
-  pipe.letGo();
-  ASSERT_NE(source, nullptr) << error;
-  Bytes row(std::size_t{source->width()} * 4);
-  EXPECT_FALSE(source->readRow(row.data()));
-  EXPECT_EQ(source->error(),
-            "cannot read the file: longer than 64 MiB, the most read from a pipe or device");
-  EXPECT_EQ(source->failure(), PictureFailure::kUnreadable);
+  for (bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    // A 24-bit BMP of 6000 by 4000 pixels, 72 MB; from the bottom up, it wants its last rows
+    // first.
+    RawBmp header;
+    header.width = 6000;
+    header.height = topDown ? -4000 : 4000;
+    header.bitsPerPixel = 24;
+    FedPipe pipe(makeRawBmp(header), true);
+    std::string error;
+    auto source = openPicture(pipe.name(), 640, 400, error);
+    pipe.letGo();
+    ASSERT_NE(source, nullptr) << error;
+    Bytes row(std::size_t{source->width()} * 4);
+    std::uint32_t rows = 0;
+    while (rows < source->height() && source->readRow(row.data())) ++rows;
+    if (topDown) {
+      EXPECT_EQ(rows, 4000u) << source->error();
+    } else {
+      EXPECT_EQ(rows, 0u);
+      EXPECT_EQ(source->error(),
+                "cannot read the file: longer than 56 MiB, the most read from a pipe or device");
+      EXPECT_EQ(source->failure(), PictureFailure::kUnreadable);
+    }
+  }
 }
+
+// A format read front to back holds no more of a pipe than its first bytes, so a PNG longer
+// than 64 MiB comes through one (here 68 MB of an unknown chunk, skipped); an endless stream ends
+// where its picture's size allows, or at 64 MiB when it never gives a size.
+#ifdef TARNWICK_HAVE_PNG
+TEST(OpenPicture, APipeIsReadOnwardAndEndsWhereThePictureAllows) {
+  const PipeSignalIgnored ignored;
+  PngRecipe recipe;
+  recipe.width = 500;
+  recipe.height = 500;
+  for (std::size_t i = 0; i < 250000; ++i) recipe.samples.push_back(i * 7 % 253);
+  Bytes png = makePng(recipe);
+  // After the 8-byte signature and the 25-byte IHDR chunk; its checksum is wrong, which libpng
+  // tolerates in a chunk it may skip.
+  Bytes chunk = {0x04, 0x0D, 0x99, 0x00, 'z', 'z', 'Z', 'z'};  // 68000000 bytes
+  chunk.resize(chunk.size() + 68000000 + 4, 0);
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+  const Decoded expected = decodeAll(png);
+  ASSERT_TRUE(expected.ok) << expected.error;
+  {
+    FedPipe pipe(png, false);
+    std::string error;
+    auto source = openPicture(pipe.name(), 500, 500, error);
+    pipe.letGo();
+    ASSERT_NE(source, nullptr) << error;
+    EXPECT_EQ(readAllRows(*source, error), expected.rgba);
+    EXPECT_EQ(error, "");
+  }
+
+  // A 1 by 1 PNG without its end, then chunks without end.
+  recipe.width = recipe.height = 1;
+  recipe.samples = {9};
+  Bytes small = makePng(recipe);
+  small.resize(small.size() - 12);
+  Bytes chunks = {0, 1, 0, 0, 'z', 'z', 'Z', 'z'};  // 65536 bytes, skipped as the big one
+  chunks.resize(chunks.size() + 65536 + 4, 0);
+  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  gif.push_back(0x21);  // a comment whose sub-blocks never end
+  gif.push_back(0xFE);
+  Bytes subBlock(256, 'a');
+  subBlock[0] = 255;
+  Bytes comment(65537, 'a');  // markers of the greatest length
+  comment[0] = comment[2] = comment[3] = 0xFF;
+  comment[1] = 0xFE;
+  struct Case {
+    const char* name;
+    Bytes start;
+    Bytes repeated;
+    const char* error;
+  } cases[] = {
+      {"png", small, chunks,
+       "PNG: the file goes on past 64 MiB, more than a picture of 1 by 1 pixels needs"},
+      {"gif", gif, subBlock, "GIF: no picture size in the first 64 MiB"},
+#ifdef TARNWICK_HAVE_JPEG
+      {"jpeg", {0xFF, 0xD8}, comment, "JPEG: no picture size in the first 64 MiB"},
+#endif
+  };
+  for (const Case& c : cases) {
+#ifndef TARNWICK_HAVE_GIF
+    if (std::string(c.name) == "gif") continue;
+#endif
+    SCOPED_TRACE(c.name);
+    FedPipe pipe(c.start, true, c.repeated);
+    std::string error;
+    auto source = openPicture(pipe.name(), 640, 400, error);
+    pipe.letGo();
+    if (source) {
+      readAllRows(*source, error);
+      EXPECT_EQ(source->failure(), PictureFailure::kDamaged);
+    }
+    EXPECT_EQ(error, c.error);
+  }
+}
+#endif
 
 }  // namespace

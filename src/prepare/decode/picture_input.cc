@@ -22,19 +22,59 @@ PictureInput::PictureInput(std::FILE* file, Borrowed)
 PictureInput::PictureInput(const std::uint8_t* data, std::size_t size) : stream_(data, size) {}
 
 std::size_t PictureInput::read(void* out, std::size_t n) {
-  if (streamed_) {
-    keepUpTo(position_ + n);
-    const std::size_t available =
-        position_ < kept_.size() ? std::min(n, kept_.size() - static_cast<std::size_t>(position_))
-                                 : 0;
-    if (available != 0) std::memcpy(out, kept_.data() + position_, available);
-    position_ += available;
-    return available;
+  if (pastLimit_) return 0;
+  const std::uint64_t position = streamed_ ? position_ : stream_.position();
+  const std::size_t allowed =
+      position >= limit_ ? 0
+                         : static_cast<std::size_t>(std::min<std::uint64_t>(n, limit_ - position));
+  auto* bytes = static_cast<std::uint8_t*>(out);
+  std::size_t got = 0;
+  if (!streamed_) {
+    errno = 0;
+    got = stream_.read(bytes, allowed);
+    if (got < allowed) noteReadError();
+  } else if (keeping_) {
+    keepUpTo(position_ + allowed);
+    got = position_ < kept_.size()
+              ? std::min(allowed, kept_.size() - static_cast<std::size_t>(position_))
+              : 0;
+    if (got != 0) std::memcpy(bytes, kept_.data() + position_, got);
+    position_ += got;
+  } else {
+    // What was kept before the reader went onward is read first; then the stream itself, which
+    // stands at the end of what was kept.
+    if (position_ < kept_.size()) {
+      got = std::min(allowed, kept_.size() - static_cast<std::size_t>(position_));
+      std::memcpy(bytes, kept_.data() + position_, got);
+      position_ += got;
+    }
+    if (got < allowed && position_ > streamOffset_ && position_ >= kept_.size()) {
+      skipTo(position_);
+    }
+    if (got < allowed && position_ == streamOffset_ && !ended_) {
+      errno = 0;
+      const std::size_t more = std::fread(bytes + got, 1, allowed - got, file_);
+      if (more < allowed - got) {
+        ended_ = true;
+        noteReadError();
+      }
+      got += more;
+      position_ += more;
+      streamOffset_ += more;
+    }
+    if (position_ >= kept_.size() && !kept_.empty()) std::vector<std::uint8_t>().swap(kept_);
   }
-  errno = 0;
-  const std::size_t got = stream_.read(static_cast<std::uint8_t*>(out), n);
-  if (got < n && savedErrno_ == 0 && readFailed()) savedErrno_ = errno != 0 ? errno : EIO;
+  if (allowed < n && got == allowed && !readFailed()) pastLimit_ = goesOn();
   return got;
+}
+
+bool PictureInput::goesOn() {
+  if (!streamed_) return stream_.get() >= 0;
+  if (keeping_) {
+    keepUpTo(position_ + 1);
+    return position_ < kept_.size();
+  }
+  return !ended_ && position_ == streamOffset_ && std::fgetc(file_) != EOF;
 }
 
 void PictureInput::seek(std::uint64_t position) {
@@ -45,11 +85,40 @@ void PictureInput::seek(std::uint64_t position) {
   }
 }
 
+void PictureInput::readOnward() {
+  keeping_ = false;
+}
+
+void PictureInput::expectLength(std::uint64_t bytes) {
+  if (streamed_ && keeping_) {
+    kept_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kMaxStreamBytes)));
+  }
+}
+
+void PictureInput::skipTo(std::uint64_t position) {
+  std::uint8_t discard[4096];
+  while (streamOffset_ < position && !ended_) {
+    const std::size_t step =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof discard, position - streamOffset_));
+    errno = 0;
+    const std::size_t got = std::fread(discard, 1, step, file_);
+    streamOffset_ += got;
+    if (got < step) {
+      ended_ = true;
+      noteReadError();
+    }
+  }
+}
+
+void PictureInput::limitLength(std::uint64_t bytes) {
+  limit_ = bytes;
+}
+
 void PictureInput::keepUpTo(std::uint64_t end) {
   while (kept_.size() < end && !ended_) {
     if (kept_.size() == kMaxStreamBytes) {
       // Only a byte beyond the limit tells a stream that stops there from one that goes on.
-      tooLong_ = std::fgetc(file_) != EOF;
+      tooLongToKeep_ = std::fgetc(file_) != EOF;
       ended_ = true;
       break;
     }
@@ -63,17 +132,24 @@ void PictureInput::keepUpTo(std::uint64_t end) {
     errno = 0;
     const std::size_t got = std::fread(kept_.data() + size, 1, block, file_);
     kept_.resize(size + got);
-    if (got < block) ended_ = true;
+    streamOffset_ = kept_.size();
+    if (got < block) {
+      ended_ = true;
+      noteReadError();
+    }
   }
-  if (ended_ && savedErrno_ == 0 && std::ferror(file_) != 0) savedErrno_ = errno != 0 ? errno : EIO;
+}
+
+void PictureInput::noteReadError() {
+  if (savedErrno_ == 0 && readFailed()) savedErrno_ = errno != 0 ? errno : EIO;
 }
 
 bool PictureInput::readFailed() const {
-  return tooLong_ || (file_ != nullptr && std::ferror(file_) != 0);
+  return tooLongToKeep_ || (file_ != nullptr && std::ferror(file_) != 0);
 }
 
 std::string PictureInput::readError() const {
-  if (tooLong_) {
+  if (tooLongToKeep_) {
     return "longer than " + std::to_string(kMaxStreamBytes >> 20) +
            " MiB, the most read from a pipe or device";
   }

@@ -88,8 +88,13 @@ bool PngDecoder::checkHeaderSize() {
   std::uint8_t head[24];
   if (input_->read(head, sizeof head) != sizeof head) return fail("PNG: premature end of data");
   input_->seek(0);
+  readOnward("PNG");
   if (std::memcmp(head + 12, "IHDR", 4) != 0) return fail("PNG: IHDR chunk missing");
-  return checkSize("PNG", png_get_uint_32(head + 16), png_get_uint_32(head + 20));
+  const png_uint_32 width = png_get_uint_32(head + 16);
+  const png_uint_32 height = png_get_uint_32(head + 20);
+  if (!checkSize("PNG", width, height)) return false;
+  limitInput("PNG", width, height);
+  return true;
 }
 
 bool PngDecoder::open(const DecodeRequest& request) {
