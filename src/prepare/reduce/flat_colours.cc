@@ -12,7 +12,6 @@ namespace {
 
 constexpr float kSlack = 1e-5f;
 constexpr float kLeastShare = 0.04f;
-constexpr double kMostChroma = 12;
 
 // w such that target = w0 p0 + w1 p1 + w2 p2 + w3 p3 with the w summing to 1; false when the four
 // lie in one plane.
@@ -48,7 +47,7 @@ FlatMix mixingColours(const float* linear) {
   const Lab target = labOfLinear(linear[0], linear[1], linear[2]);
   FlatMix best{kAnyColour, {linear[0], linear[1], linear[2]}};
   // On a colour of any strength the eye forgives odd dots more, and a free choice shows it better.
-  if (target.a * target.a + target.b * target.b > kMostChroma * kMostChroma) return best;
+  if (target.a * target.a + target.b * target.b > kMostMutedChroma * kMostMutedChroma) return best;
   // How far each colour looks from the target, squared.
   std::array<float, kColours> apart{};
   for (int i = 0; i < kColours; ++i)
