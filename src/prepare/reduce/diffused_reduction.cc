@@ -55,7 +55,7 @@ constexpr int kSmoothSpread = 2;
 
 enum class FlatAreas { kMixFromFew, kLeaveFree };
 
-// Inside an area of one colour; beside its edge, where most pixels around are of its colour but a
+// Inside an area of one colour; beside its edge, where many pixels around are of its colour but a
 // line or a corner is near; neither.
 enum class Flatness { kInside, kBesideEdge, kNone };
 
@@ -191,8 +191,9 @@ class DiffusedReduction : public RowReduction {
 
   // Inside: the pixel lies inside a run of its colour along its row, and so do the pixels in most
   // of the rows up to kFlatReach above and below it, those inside the picture (an area of one
-  // colour, its edge rows along another area included). Beside an edge: at least three in five
-  // of the pixels up to kFlatReach from it across and down are of its colour.
+  // colour, its edge rows along another area included). Beside an edge: of the pixels up to
+  // kFlatReach from it across and down, at least three in five are of its colour, or two in five
+  // and no other colour as many (where two lines meet beside it).
   Flatness flatnessAt(std::size_t x, std::size_t y) {
     if (width_ <= kFlatReach) return Flatness::kNone;
     const Span rows = around(y, height_), columns = around(x, width_);
@@ -210,9 +211,23 @@ class DiffusedReduction : public RowReduction {
       for (std::size_t i = columns.from; i < columns.to; ++i)
         alike += std::equal(colour, colour + 3, row + 3 * i);
     }
-    return 5 * alike >= 3 * (rows.to - rows.from) * (columns.to - columns.from)
-               ? Flatness::kBesideEdge
-               : Flatness::kNone;
+    const std::size_t window = (rows.to - rows.from) * (columns.to - columns.from);
+    if (5 * alike < 2 * window) return Flatness::kNone;
+    if (5 * alike >= 3 * window) return Flatness::kBesideEdge;
+    std::array<const std::uint8_t*, kFlatRows * kFlatRows> others{};
+    std::array<std::size_t, kFlatRows * kFlatRows> counts{};
+    std::size_t kinds = 0;
+    for (std::size_t at = rows.from; at < rows.to; ++at) {
+      for (std::size_t i = columns.from; i < columns.to; ++i) {
+        const std::uint8_t* other = rgbRow(at) + 3 * i;
+        if (std::equal(colour, colour + 3, other)) continue;
+        std::size_t k = 0;
+        while (k < kinds && !std::equal(other, other + 3, others[k])) ++k;
+        if (k == kinds) others[kinds++] = other;
+        if (++counts[k] >= alike) return Flatness::kNone;
+      }
+    }
+    return Flatness::kBesideEdge;
   }
 
   // Runs each stage as far as the rows in allow, in order; with every row in, each stage finishes
