@@ -2,12 +2,15 @@
 # Makes the README's before-and-after sheets for logos, lettering, grounds, a sky and a photo: a
 # crop of the picture, of tarnwick-prepare's result from two builds (before and after a change to
 # the colours) and of ImageMagick's best 16-colour remap, each enlarged 3 times.
-#   docs/make_sheets.sh BEFORE_BUILD_DIR AFTER_BUILD_DIR   (needs convert-im6.q16, montage-im6.q16,
-#   the shared picture-quality graphics beside the repository and python3-skimage's photos)
+#   docs/make_sheets.sh BEFORE_BUILD_DIR AFTER_BUILD_DIR [SHEET...]   (needs convert-im6.q16,
+#   montage-im6.q16, the shared picture-quality graphics beside the repository and python3-skimage's
+#   photos). Names such as colours-dialog make only those sheets; none, all of them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 before=$1/tarnwick-prepare
 after=$2/tarnwick-prepare
+shift 2
+only=" $* "
 im=$(command -v convert-im6.q16) || { echo "convert-im6.q16 is needed (imagemagick)" >&2; exit 1; }
 montage=$(command -v montage-im6.q16)
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
@@ -21,6 +24,7 @@ printf 'P3 16 1 255\n0 0 0 0 0 128 0 128 0 0 128 128 128 0 0 128 0 128 128 128 0
 # sheet NAME PICTURE CROP [FORMAT]: PNG8 unless told (a smooth picture needs PNG24)
 sheet() {
   local name=$1 picture=$2 crop=$3 format=${4:-PNG8}
+  [[ $only == "  " || $only == *" $name "* ]] || return 0
   "$before" "$picture" "$work/before.bmp" >/dev/null
   "$after" "$picture" "$work/after.bmp" >/dev/null
   "$im" "$picture" -colorspace RGB -dither FloydSteinberg -remap "$work/palette.miff" \

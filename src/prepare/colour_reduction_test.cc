@@ -323,6 +323,45 @@ TEST(ColourReductionTest, FlatGroundBehindLetteringStaysPlain) {
   }
 }
 
+// A dialog's face beside its frame's lines, where they meet and at their corners, takes only the
+// colours the face takes away from them: no fringe of coloured dots along an edge.
+TEST(ColourReductionTest, FrameLinesLeaveNoFringe) {
+  constexpr std::uint32_t kWidth = 96, kHeight = 65;
+  const auto near = [](std::uint32_t at, std::uint32_t line) {
+    return at + 5 > line && at < line + 6;
+  };
+  const Colour faces[] = {{236, 233, 216}, {212, 208, 200}, {226, 236, 248}};
+  for (const Colour& face : faces) {
+    SCOPED_TRACE(testing::Message() << int{face[0]} << "," << int{face[1]} << "," << int{face[2]});
+    // Lines of white, grey and dark grey as a dialog's frame and group box draw them; below, a
+    // row of greys, so that the picture has many colours.
+    const auto colour = [&](std::uint32_t x, std::uint32_t y) {
+      const auto grey = static_cast<std::uint8_t>(2 * x);
+      if (y == kHeight - 1) return Colour{grey, grey, grey};
+      if (x == 10 || (y == 20 && x < 50)) return Colour{255, 255, 255};
+      if (x == 59 || (y == 40 && x > 10 && x < 59)) return Colour{128, 128, 128};
+      if (x == 60) return Colour{64, 64, 64};
+      return face;
+    };
+    const std::vector<std::uint8_t> indices =
+        reduceColours(makeImage(kWidth, kHeight, colour), DitherMethod::kBest);
+    std::set<std::uint8_t> away;
+    for (std::uint32_t y = 0; y + 5 < kHeight; ++y) {
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        if (!near(x, 10) && !near(x, 60) && !near(y, 20) && !near(y, 40))
+          away.insert(indices[y * kWidth + x]);
+      }
+    }
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        if (colour(x, y) != face) continue;
+        ASSERT_TRUE(away.count(indices[y * kWidth + x]))
+            << x << "," << y << ": " << int{indices[y * kWidth + x]};
+      }
+    }
+  }
+}
+
 // A light ground whose hue the screen shows only with dots far from it (mint takes cyan and
 // yellow) is mixed from white and greys: the lettering stays readable on a calm ground.
 TEST(ColourReductionTest, LightTintedGroundBehindLetteringIsCalm) {

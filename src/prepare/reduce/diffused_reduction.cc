@@ -46,8 +46,6 @@ constexpr double kUsualShare = 0.04;
 constexpr double kMostMixShift = 1;
 constexpr std::size_t kMostTried = 8;
 constexpr std::size_t kMiddle = (kTrialSide - 2 * kTrialBorder) * (kTrialSide - 2 * kTrialBorder);
-// In CIELAB: a flat colour of at most this chroma is muted.
-constexpr double kMostMutedChroma = 20;
 
 // A pixel is in a smooth area, a drawing's shading or a gentle ramp, when no channel of the
 // pixels up to kFlatReach from it differs from its own by more than this. There it takes only
@@ -56,6 +54,10 @@ constexpr double kMostMutedChroma = 20;
 constexpr int kSmoothSpread = 2;
 
 enum class FlatAreas { kMixFromFew, kLeaveFree };
+
+// Inside an area of one colour; beside its edge, where many pixels around are of its colour but a
+// line or a corner is near; neither.
+enum class Flatness { kInside, kBesideEdge, kNone };
 
 // The positions up to kFlatReach either side of `at`, those among the first `size`.
 struct Span {
@@ -119,9 +121,10 @@ class DiffusedReduction : public RowReduction {
   std::vector<std::uint8_t> finish() override { return std::move(indices_); }
 
  private:
-  // A pixel exactly a boot colour keeps it; one inside a flat area is mixed only from the few
-  // colours that make its colour with the least visible pattern, so that no odd dot shows; one in
-  // a smooth area takes only the usual colours of its colour.
+  // A pixel exactly a boot colour keeps it; one inside a flat area or beside its edge is mixed only
+  // from the few colours that make its colour with the least visible pattern, so that no odd dot
+  // shows, not even as a fringe along a line; one in a smooth area takes only the usual colours
+  // of its colour.
   void restrictColours(std::size_t y) {
     const std::uint8_t* rgb = rgbRow(y);
     float* linear = &linear_[3 * width_ * (y % rowsKept_)];
@@ -133,7 +136,8 @@ class DiffusedReduction : public RowReduction {
         continue;
       }
       if (flatAreas_ == FlatAreas::kLeaveFree) continue;
-      const bool flat = isFlat(x, y);
+      const Flatness flatness = flatnessAt(x, y);
+      const bool flat = flatness != Flatness::kNone;
       if (!flat && !isSmooth(x, y)) continue;
       const std::uint32_t key =
           std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2] | std::uint32_t{flat} << 24;
@@ -145,9 +149,11 @@ class DiffusedReduction : public RowReduction {
       }
       allowed[x] = found->second.colours;
       // A flat pixel's colour is the mix its few colours make, so that nothing is left over for
-      // the pixels around it to make up; a smooth one's neighbours differ a little, so it keeps
-      // its own, which the usual colours make.
-      if (flat) std::copy(found->second.linear, found->second.linear + 3, linear + 3 * x);
+      // the pixels around it to make up; one beside an edge keeps its own, as the mix may have
+      // let go of some of its hue and the edge's neighbours would be left to make it up; a smooth
+      // one's neighbours differ a little, so it keeps its own, which the usual colours make.
+      if (flatness == Flatness::kInside)
+        std::copy(found->second.linear, found->second.linear + 3, linear + 3 * x);
     }
   }
 
@@ -183,18 +189,45 @@ class DiffusedReduction : public RowReduction {
     }
   }
 
-  // Whether the pixel lies inside a run of its colour along its row, and so do the pixels in
-  // most of the rows up to kFlatReach above and below it, those inside the picture: an area of
-  // one colour, its edge rows along another area included.
-  bool isFlat(std::size_t x, std::size_t y) {
-    if (width_ <= kFlatReach || !runsRow(y)[x]) return false;
-    const Span rows = around(y, height_);
+  // Inside: the pixel lies inside a run of its colour along its row, and so do the pixels in most
+  // of the rows up to kFlatReach above and below it, those inside the picture (an area of one
+  // colour, its edge rows along another area included). Beside an edge: of the pixels up to
+  // kFlatReach from it across and down, at least three in five are of its colour, or two in five
+  // and no other colour as many (where two lines meet beside it).
+  Flatness flatnessAt(std::size_t x, std::size_t y) {
+    if (width_ <= kFlatReach) return Flatness::kNone;
+    const Span rows = around(y, height_), columns = around(x, width_);
     const std::uint8_t* colour = rgbRow(y) + 3 * x;
+    if (runsRow(y)[x]) {
+      std::size_t alike = 0;
+      for (std::size_t at = rows.from; at < rows.to; ++at) {
+        if (runsRow(at)[x] && std::equal(colour, colour + 3, rgbRow(at) + 3 * x)) ++alike;
+      }
+      if (alike >= std::min(kFlatReach + 1, rows.to - rows.from)) return Flatness::kInside;
+    }
     std::size_t alike = 0;
     for (std::size_t at = rows.from; at < rows.to; ++at) {
-      if (runsRow(at)[x] && std::equal(colour, colour + 3, rgbRow(at) + 3 * x)) ++alike;
+      const std::uint8_t* row = rgbRow(at);
+      for (std::size_t i = columns.from; i < columns.to; ++i)
+        alike += std::equal(colour, colour + 3, row + 3 * i);
     }
-    return alike >= std::min(kFlatReach + 1, rows.to - rows.from);
+    const std::size_t window = (rows.to - rows.from) * (columns.to - columns.from);
+    if (5 * alike < 2 * window) return Flatness::kNone;
+    if (5 * alike >= 3 * window) return Flatness::kBesideEdge;
+    std::array<const std::uint8_t*, kFlatRows * kFlatRows> others{};
+    std::array<std::size_t, kFlatRows * kFlatRows> counts{};
+    std::size_t kinds = 0;
+    for (std::size_t at = rows.from; at < rows.to; ++at) {
+      for (std::size_t i = columns.from; i < columns.to; ++i) {
+        const std::uint8_t* other = rgbRow(at) + 3 * i;
+        if (std::equal(colour, colour + 3, other)) continue;
+        std::size_t k = 0;
+        while (k < kinds && !std::equal(other, other + 3, others[k])) ++k;
+        if (k == kinds) others[kinds++] = other;
+        if (++counts[k] >= alike) return Flatness::kNone;
+      }
+    }
+    return Flatness::kBesideEdge;
   }
 
   // Runs each stage as far as the rows in allow, in order; with every row in, each stage finishes
@@ -251,17 +284,21 @@ Counts countMiddle(const std::uint8_t* indices) {
   return count;
 }
 
-// The colours an area of the colour takes when each pixel is free, less those of a small share,
-// which would show as lone odd dots; with the colour itself, which they make. All 16 when the
-// few most used cannot make it.
+// The colours of the calm mix of the colour, as a flat area of it takes, so that a ramp's levels
+// that happen to be flat and those that do not look alike; when it has none, the colours an area
+// of the colour takes when each pixel is free, less those of a small share, which would show as
+// lone odd dots. With the colour itself, which they make. All 16 when the few most used cannot
+// make it.
 FlatMix usualColours(const std::uint8_t* rgb) {
+  float own[3];
+  srgbToLinear(rgb, 3, own);
+  if (const FlatMix calm = mixingColours(own); calm.colours != kAnyColour)
+    return {calm.colours, {own[0], own[1], own[2]}};
   std::vector<std::uint8_t> row(3 * kTrialSide);
   for (std::size_t x = 0; x < kTrialSide; ++x) std::copy(rgb, rgb + 3, &row[3 * x]);
   DiffusedReduction trial(kTrialSide, kTrialSide, ColourReducer::Schedule::kAtTheEnd,
                           FlatAreas::kLeaveFree);
   for (std::size_t y = 0; y < kTrialSide; ++y) trial.addRow(row.data());
-  float own[3];
-  srgbToLinear(rgb, 3, own);
   FlatMix mix = fewestOf(countMiddle(trial.finish().data()), own, kMostMixShift);
   std::copy(own, own + 3, mix.linear);
   return mix;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "prepare/reduce/lab.h"
 #include "prepare/reduce/linear_palette.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr float kSlack = 1e-5f;
 constexpr float kLeastShare = 0.04f;
-constexpr double kMostChroma = 12;
 
 // w such that target = w0 p0 + w1 p1 + w2 p2 + w3 p3 with the w summing to 1; false when the four
 // lie in one plane.
@@ -41,6 +41,47 @@ bool barycentric(const float* const p[4], const float* target, float w[4]) {
   return true;
 }
 
+// Four colours of the palette that are not in one plane, and the inverse of the matrix of the
+// first three's offsets from the fourth: the shares that make a colour cost one product.
+struct Tetrahedron {
+  int set[4];
+  double inverse[3][3];
+};
+
+const std::vector<Tetrahedron>& tetrahedra() {
+  static const std::vector<Tetrahedron> all = [] {
+    const LinearPalette& pal = linearPalette();
+    std::vector<Tetrahedron> found;
+    for (int a = 0; a < kColours; ++a) {
+      for (int b = a + 1; b < kColours; ++b) {
+        for (int c = b + 1; c < kColours; ++c) {
+          for (int d = c + 1; d < kColours; ++d) {
+            Tetrahedron t{{a, b, c, d}, {}};
+            double m[3][3];
+            for (int k = 0; k < 3; ++k) {
+              for (int j = 0; j < 3; ++j) m[k][j] = pal.linear[t.set[j]][k] - pal.linear[d][k];
+            }
+            const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+            // Four colours of the palette are either well apart in space or exactly in one plane.
+            if (std::fabs(det) < 1e-6) continue;
+            for (int i = 0; i < 3; ++i) {
+              for (int j = 0; j < 3; ++j) {
+                const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+                t.inverse[i][j] = (m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0]) / det;
+              }
+            }
+            found.push_back(t);
+          }
+        }
+      }
+    }
+    return found;
+  }();
+  return all;
+}
+
 }  // namespace
 
 FlatMix mixingColours(const float* linear) {
@@ -48,7 +89,7 @@ FlatMix mixingColours(const float* linear) {
   const Lab target = labOfLinear(linear[0], linear[1], linear[2]);
   FlatMix best{kAnyColour, {linear[0], linear[1], linear[2]}};
   // On a colour of any strength the eye forgives odd dots more, and a free choice shows it better.
-  if (target.a * target.a + target.b * target.b > kMostChroma * kMostChroma) return best;
+  if (target.a * target.a + target.b * target.b > kMostMutedChroma * kMostMutedChroma) return best;
   // How far each colour looks from the target, squared.
   std::array<float, kColours> apart{};
   for (int i = 0; i < kColours; ++i)
@@ -57,28 +98,24 @@ FlatMix mixingColours(const float* linear) {
   float bestSpread = 1e30f;
   int bestSet[4] = {0, 0, 0, 0};
   float bestShare[4] = {0, 0, 0, 0};
-  for (int a = 0; a < kColours; ++a) {
-    for (int b = a + 1; b < kColours; ++b) {
-      for (int c = b + 1; c < kColours; ++c) {
-        for (int d = c + 1; d < kColours; ++d) {
-          const int set[4] = {a, b, c, d};
-          const float* p[4] = {pal.linear[set[0]], pal.linear[set[1]], pal.linear[set[2]],
-                               pal.linear[set[3]]};
-          float w[4];
-          if (!barycentric(p, linear, w)) continue;
-          if (*std::min_element(w, w + 4) < -kSlack) continue;
-          float spread = 0;
-          for (int i = 0; i < 4; ++i) {
-            spread += std::max(w[i], 0.0f) * apart[static_cast<std::size_t>(set[i])];
-          }
-          if (spread >= bestSpread) continue;
-          bestSpread = spread;
-          for (int i = 0; i < 4; ++i) {
-            bestSet[i] = set[i];
-            bestShare[i] = w[i];
-          }
-        }
-      }
+  for (const Tetrahedron& t : tetrahedra()) {
+    const float* origin = pal.linear[t.set[3]];
+    const double offset[3] = {linear[0] - origin[0], linear[1] - origin[1], linear[2] - origin[2]};
+    float w[4];
+    for (int i = 0; i < 3; ++i) {
+      w[i] = static_cast<float>(t.inverse[i][0] * offset[0] + t.inverse[i][1] * offset[1] +
+                                t.inverse[i][2] * offset[2]);
+    }
+    w[3] = 1 - w[0] - w[1] - w[2];
+    if (*std::min_element(w, w + 4) < -kSlack) continue;
+    float spread = 0;
+    for (int i = 0; i < 4; ++i)
+      spread += std::max(w[i], 0.0f) * apart[static_cast<std::size_t>(t.set[i])];
+    if (spread >= bestSpread) continue;
+    bestSpread = spread;
+    for (int i = 0; i < 4; ++i) {
+      bestSet[i] = t.set[i];
+      bestShare[i] = w[i];
     }
   }
   if (bestSpread == 1e30f) return best;

@@ -8,10 +8,14 @@ struct FlatMix {
   float linear[3];        // the colour they mix to
 };
 
+// In CIELAB: a colour of at most this chroma is muted (a neutral face, a tinted ground, a warm
+// dark ground); there odd dots show more than a free choice's better hue is worth.
+constexpr double kMostMutedChroma = 20;
+
 // At most four of the 16 whose mix makes the colour (linear light) with the least visible
 // pattern: the mix whose colours lie nearest it as the eye weighs differences, less any of a small
 // share, which would stand out as lone dots; the colour as they mix it, a shade off at most. All
-// 16 and the colour itself for a colour of clear chroma (where the eye forgives odd dots more) or
+// 16 and the colour itself for a colour more than muted (where the eye forgives odd dots more) or
 // when every such set needs lone dots to come within a shade.
 FlatMix mixingColours(const float* linear);
 
