@@ -34,11 +34,14 @@ export function updateDownloads() {
   $('downloadsWhy').textContent = downloadsReason();
   $('dumpsWhy').hidden = !full;
   $('bitmapWhy').hidden = !(opened !== null && !picture);
-  // A held button keeps no file's name: it would offer a file that is no longer there.
-  const { logo, bitmap } = extensions();
-  $('saveLogo').textContent = ready ? `Download ${opened.base}${logo}` : `Download ${logo}`;
-  $('saveBitmap').textContent =
-    ready && picture ? `Download ${opened.base}${bitmap}` : `Download the prepared ${bitmap}`;
+  // A held button keeps no file's name: it would offer a file that is no longer there. A core
+  // that never started has named no extensions: the buttons keep the page's first words.
+  if (page.constants) {
+    const { logo, bitmap } = extensions();
+    $('saveLogo').textContent = ready ? `Download ${opened.base}${logo}` : `Download ${logo}`;
+    $('saveBitmap').textContent =
+      ready && picture ? `Download ${opened.base}${bitmap}` : `Download the prepared ${bitmap}`;
+  }
   $('saveBootFile').disabled = !ready;
   $('commands').textContent = opened?.commands ?? '';
   $('facts').textContent = ready && opened.facts ? statement(opened) : '';
