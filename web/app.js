@@ -15,7 +15,7 @@ import { listenToZoom } from './page/zoom.js';
 
 try {
   const { constants } = await startCore(fail);
-  page.sizes = constants;
+  page.constants = constants;
   showSizes(constants);
   keepLayout();
   buildControls(constants);

@@ -4,6 +4,8 @@
 import createTarnwickCore from './tarnwick-core.js';
 
 let core = null;
+// What the core says of itself (pageConstants), once it has started.
+let constants = null;
 // The file open now, for its command lines.
 let openFile = null;  // { name, picture }
 // Once the core has stopped (it stops for good when it cannot get memory) every call fails.
@@ -13,7 +15,8 @@ class Refusal extends Error {}
 
 // The choices are a named record the core reads as it is; the command lines are the core's too.
 // Every array the core gives is the page's own, so it moves to the page rather than being copied.
-// `compareWith` names another colour reduction to set beside the screen in place of the picture.
+// `compareWith` is another value of the choice the comparison varies, to set beside the screen in
+// place of the picture.
 function compose(choices, compareWith, progress) {
   const error = core.compose(choices);
   if (error) throw new Refusal(error);
@@ -23,7 +26,8 @@ function compose(choices, compareWith, progress) {
   let picture = core.pictureScreen()?.buffer ?? null;
   if (picture && compareWith) {
     // Then these choices again: the downloads are of them.
-    if (!core.compose({ ...choices, dither: compareWith })) picture = core.screen().buffer;
+    const other = { ...choices, [constants.compareChoice]: compareWith };
+    if (!core.compose(other)) picture = core.screen().buffer;
     core.compose(choices);
   }
   const commands = core.commandLines(openFile.name, openFile.picture, choices);
@@ -51,7 +55,8 @@ const operations = {
       options = { wasmBinary: binary, locateFile: (name) => name };
     }
     core = await createTarnwickCore(options);
-    return { result: { constants: JSON.parse(core.constants()) } };
+    constants = JSON.parse(core.constants());
+    return { result: { constants } };
   },
 
   // Runs the fit and the colour reduction once so that the browser has compiled them into
@@ -99,8 +104,9 @@ const operations = {
     return {};
   },
 
-  output({ extension }) {
-    const bytes = core.output(extension).buffer;
+  // A download by its name, which says its kind.
+  output({ name }) {
+    const bytes = core.output(name).buffer;
     return { result: { bytes }, transfer: [bytes] };
   },
 };
@@ -108,7 +114,7 @@ const operations = {
 async function answer({ id, operation, ...request }) {
   const progress = (stage) => self.postMessage({ id, stage });
   if (stopped) {
-    self.postMessage({ id, error: 'Error: Ran out of memory!', stopped: true });
+    self.postMessage({ id, error: constants.outOfMemory, stopped: true });
     return;
   }
   try {
@@ -123,7 +129,7 @@ async function answer({ id, operation, ...request }) {
     } else {
       // The core stops when it cannot get memory; say so as tarnwick does.
       stopped = true;
-      self.postMessage({ id, error: 'Error: Ran out of memory!', stopped: true });
+      self.postMessage({ id, error: constants.outOfMemory, stopped: true });
     }
   }
 }

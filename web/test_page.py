@@ -33,8 +33,14 @@ from page_harness import DESKTOP, PHONE, Page, PageServer, one_file_url  # noqa:
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SAMPLE = os.path.join(ROOT, "examples", "sample.bmp")
 ARGS = None
-DAMAGED_LOGO = "This logo file is damaged, so it cannot be shown or used."
-DAMAGED_DUMPS = "These dumps are damaged, so they cannot be shown or used."
+
+
+def damaged_logo(what):
+    return f"This logo file is damaged ({what}), so it cannot be shown or used."
+
+
+def damaged_dumps(what):
+    return f"These dumps are damaged ({what}), so they cannot be shown or used."
 
 
 def run(program, *args, cwd, check=True):
@@ -340,7 +346,7 @@ class PageTests:
             refused = run("tarnwick-preview", "copy-first.lgo", "p.bmp", cwd=out, check=False)
             self.assertEqual(refused.returncode, 4)
             self.assertEqual(self.page.open_files(os.path.join(out, "copy-first.lgo")), "error")
-            self.assertEqual(self.page.message().splitlines(), [DAMAGED_LOGO,
+            self.assertEqual(self.page.message().splitlines(), [damaged_logo("garbled"),
                                                                 refused.stderr.strip()])
 
     def test_a_damaged_file_shows_the_reason_the_programs_give(self):
@@ -350,16 +356,21 @@ class PageTests:
             run("tarnwick", "good", "/M", cwd=out)
             logo = read(os.path.join(out, "good.lgo"))
             damaged = {"cut.lgo": logo[:len(logo) // 2],
-                       "bad.lgo": bytes([logo[0] ^ 1]) + logo[1:]}
+                       "bad.lgo": bytes([logo[0] ^ 1]) + logo[1:],
+                       "long.lgo": logo + b"\0"}
             for n in range(4):
                 dump = read(os.path.join(out, f"good.vr{n}"))
                 damaged[f"bad.vr{n}"] = dump.replace(b"%%", b"%x", 1) if n == 2 else dump
+                damaged[f"cut.vr{n}"] = dump[:100] if n == 1 else dump
             for name, data in damaged.items():
                 with open(os.path.join(out, name), "wb") as f:
                     f.write(data)
-            # Plain words first, then what tarnwick-preview says.
-            cases = [(["cut.lgo"], DAMAGED_LOGO), (["bad.lgo"], DAMAGED_LOGO),
-                     ([f"bad.vr{n}" for n in range(4)], DAMAGED_DUMPS)]
+            # Plain words first, what is wrong among them, then what tarnwick-preview says.
+            cases = [(["cut.lgo"], damaged_logo("cut short")),
+                     (["bad.lgo"], damaged_logo("garbled")),
+                     (["long.lgo"], damaged_logo("extra bytes after its end")),
+                     ([f"bad.vr{n}" for n in range(4)], damaged_dumps("garbled")),
+                     ([f"cut.vr{n}" for n in range(4)], damaged_dumps("cut short"))]
             for names, plain in cases:
                 with self.subTest(names=names):
                     preview = run("tarnwick-preview", names[0], "p.bmp", cwd=out, check=False)

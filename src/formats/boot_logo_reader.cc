@@ -18,8 +18,9 @@ std::string bytesFollow(std::uint64_t n) {
   return std::to_string(n) + (n == 1 ? " byte follows" : " bytes follow");
 }
 
-bool fail(InputDefect& defect, int plane, std::size_t offset, std::string what) {
-  defect = InputDefect::atOffset(plane, offset, std::move(what));
+bool fail(InputDefect& defect, int plane, std::size_t offset, std::string what,
+          InputDefect::Damage damage = InputDefect::Damage::kGarbled) {
+  defect = InputDefect::atOffset(plane, offset, std::move(what), damage);
   return false;
 }
 
@@ -34,7 +35,7 @@ bool readDirectory(const std::uint8_t* data, std::size_t size, std::array<Span, 
                    InputDefect& defect) {
   if (size < kDirectoryBytes) {
     return fail(defect, static_cast<int>(size / kDirectoryEntryBytes), size,
-                "the file ends inside the 32-byte directory");
+                "the file ends inside the 32-byte directory", InputDefect::Damage::kCutShort);
   }
   std::uint64_t expected = kDirectoryBytes;
   for (std::size_t n = 0; n < kPlanes; ++n) {
@@ -59,13 +60,15 @@ bool readDirectory(const std::uint8_t* data, std::size_t size, std::array<Span, 
       return fail(defect, plane, entry + 4,
                   "data of " + std::to_string(span.length) + " bytes from offset " +
                       std::to_string(span.offset) + " runs past the end of the file of " +
-                      std::to_string(size) + " bytes");
+                      std::to_string(size) + " bytes",
+                  InputDefect::Damage::kCutShort);
     }
     expected = span.offset + span.length;
   }
   if (expected != size) {
     return fail(defect, InputDefect::kNoPlane, static_cast<std::size_t>(expected),
-                bytesFollow(size - expected) + " plane 3's data, where the file should end");
+                bytesFollow(size - expected) + " plane 3's data, where the file should end",
+                InputDefect::Damage::kTrailing);
   }
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -159,6 +160,20 @@ std::vector<DefectCase> defectCases() {
   };
 }
 
+// What a user is told is wrong; every other case is garbled.
+InputDefect::Damage damageOf(const std::string& name) {
+  const std::map<std::string, InputDefect::Damage> named = {
+      {"EmptyFile", InputDefect::Damage::kCutShort},
+      {"CutDirectory", InputDefect::Damage::kCutShort},
+      {"LengthPastEnd", InputDefect::Damage::kCutShort},
+      {"HugeLength", InputDefect::Damage::kCutShort},
+      {"FileCutShort", InputDefect::Damage::kCutShort},
+      {"BytesAfterPlane3", InputDefect::Damage::kTrailing},
+  };
+  const auto found = named.find(name);
+  return found == named.end() ? InputDefect::Damage::kGarbled : found->second;
+}
+
 class BootLogoDefectTest : public testing::TestWithParam<DefectCase> {};
 
 TEST_P(BootLogoDefectTest, IsReportedWhereItLies) {
@@ -170,6 +185,7 @@ TEST_P(BootLogoDefectTest, IsReportedWhereItLies) {
   EXPECT_EQ(defect.kind, InputDefect::Position::kByteOffset);
   EXPECT_EQ(defect.position, c.offset);
   EXPECT_EQ(defect.what, c.what);
+  EXPECT_EQ(defect.damage, damageOf(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Defects, BootLogoDefectTest, testing::ValuesIn(defectCases()),

@@ -17,18 +17,35 @@ std::string lowerExtension(const std::string& name) {
 
 }  // namespace
 
+std::string extensionOf(FileKind kind, int plane) {
+  switch (kind) {
+    case FileKind::kBootLogo:
+      return ".lgo";
+    case FileKind::kBitmap:
+      return ".bmp";
+    case FileKind::kDump:
+      if (plane >= 0 && plane <= 3) return ".vr" + std::to_string(plane);
+      break;
+    case FileKind::kNoExtension:
+    case FileKind::kOther:
+      break;
+  }
+  return "";
+}
+
 int dumpPlane(const std::string& name) {
   const std::string extension = lowerExtension(name);
-  if (extension.size() != 4 || extension.compare(0, 3, ".vr") != 0) return -1;
-  if (extension[3] < '0' || extension[3] > '3') return -1;
-  return extension[3] - '0';
+  for (int plane = 0; plane <= 3; ++plane) {
+    if (extension == extensionOf(FileKind::kDump, plane)) return plane;
+  }
+  return -1;
 }
 
 FileKind fileKind(const std::string& name) {
   const std::string extension = lowerExtension(name);
   if (extension.empty()) return FileKind::kNoExtension;
-  if (extension == ".lgo") return FileKind::kBootLogo;
-  if (extension == ".bmp") return FileKind::kBitmap;
+  if (extension == extensionOf(FileKind::kBootLogo)) return FileKind::kBootLogo;
+  if (extension == extensionOf(FileKind::kBitmap)) return FileKind::kBitmap;
   if (dumpPlane(name) >= 0) return FileKind::kDump;
   return FileKind::kOther;
 }

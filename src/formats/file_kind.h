@@ -15,5 +15,9 @@ enum class FileKind {
 // By the extension of the name's last part (after any '/' or '\'), in any letter case.
 FileKind fileKind(const std::string& name);
 
+// The extension a kind is written with, its dot included: ".lgo", ".bmp", or plane `plane`'s
+// dump ".vr0" to ".vr3"; "" for the others.
+std::string extensionOf(FileKind kind, int plane = 0);
+
 // The plane a dump's name stands for, 0 to 3; -1 for any other name.
 int dumpPlane(const std::string& name);

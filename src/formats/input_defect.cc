@@ -2,16 +2,18 @@
 
 #include <utility>
 
-InputDefect InputDefect::atOffset(int plane, std::size_t offset, std::string what) {
+InputDefect InputDefect::atOffset(int plane, std::size_t offset, std::string what, Damage damage) {
   InputDefect defect;
   defect.plane = plane;
   defect.position = offset;
   defect.what = std::move(what);
+  defect.damage = damage;
   return defect;
 }
 
-InputDefect InputDefect::atLine(int plane, std::size_t line, std::size_t column, std::string what) {
-  InputDefect defect = atOffset(plane, line, std::move(what));
+InputDefect InputDefect::atLine(int plane, std::size_t line, std::size_t column, std::string what,
+                                Damage damage) {
+  InputDefect defect = atOffset(plane, line, std::move(what), damage);
   defect.kind = Position::kLine;
   defect.column = column;
   return defect;

@@ -50,7 +50,8 @@ class DumpParser {
     }
     if (p_ == size_) {
       return failAtOffset(
-          p_, "the end-of-file byte 0x1A is missing after line " + std::to_string(kDumpLines));
+          p_, "the end-of-file byte 0x1A is missing after line " + std::to_string(kDumpLines),
+          InputDefect::Damage::kCutShort);
     }
     if (data_[p_] != kDumpEndMark) {
       return failAtOffset(p_, "expected the end-of-file byte 0x1A after line " +
@@ -58,9 +59,11 @@ class DumpParser {
                                   describeByte(data_[p_]));
     }
     if (p_ + 1 != size_) {
-      return failAtOffset(p_ + 1, std::to_string(size_ - p_ - 1) +
-                                      (size_ - p_ - 1 == 1 ? " byte follows" : " bytes follow") +
-                                      " the end-of-file byte 0x1A");
+      return failAtOffset(p_ + 1,
+                          std::to_string(size_ - p_ - 1) +
+                              (size_ - p_ - 1 == 1 ? " byte follows" : " bytes follow") +
+                              " the end-of-file byte 0x1A",
+                          InputDefect::Damage::kTrailing);
     }
     return true;
   }
@@ -71,13 +74,16 @@ class DumpParser {
       return failAtLine(
           line, 0,
           std::string(p_ == size_ ? "the file ends" : "the end-of-file byte 0x1A comes") +
-              " after " + std::to_string(line - 1) + " of " + std::to_string(kDumpLines) +
-              " lines");
+              " after " + std::to_string(line - 1) + " of " + std::to_string(kDumpLines) + " lines",
+          p_ == size_ ? InputDefect::Damage::kCutShort : InputDefect::Damage::kGarbled);
     }
     std::uint32_t value = 0;  // the digits of the address or group being read
     for (std::size_t column = 1; column <= kTextLength; ++column, ++p_) {
       const char expected = kDumpLinePattern[column - 1];
-      if (p_ == size_) return failAtLine(line, column, "the file ends inside the line");
+      if (p_ == size_) {
+        return failAtLine(line, column, "the file ends inside the line",
+                          InputDefect::Damage::kCutShort);
+      }
       const std::uint8_t c = data_[p_];
       if (c == '\r' || c == '\n') {
         return failAtLine(line, column,
@@ -119,7 +125,10 @@ class DumpParser {
 
   bool parseLineEnd(std::size_t line) {
     const std::size_t crColumn = kTextLength + 1;
-    if (p_ == size_) return failAtLine(line, crColumn, "the file ends before the line's CR LF");
+    if (p_ == size_) {
+      return failAtLine(line, crColumn, "the file ends before the line's CR LF",
+                        InputDefect::Damage::kCutShort);
+    }
     if (data_[p_] == '\n') {
       return failAtLine(line, crColumn, "the line ends in a line feed without a carriage return");
     }
@@ -129,19 +138,23 @@ class DumpParser {
           "expected the carriage return that ends the line, found " + describeByte(data_[p_]));
     }
     if (p_ + 1 == size_ || data_[p_ + 1] != '\n') {
-      return failAtLine(line, crColumn + 1, "the carriage return is not followed by a line feed");
+      return failAtLine(
+          line, crColumn + 1, "the carriage return is not followed by a line feed",
+          p_ + 1 == size_ ? InputDefect::Damage::kCutShort : InputDefect::Damage::kGarbled);
     }
     p_ += 2;
     return true;
   }
 
-  bool failAtLine(std::size_t line, std::size_t column, std::string what) {
-    defect_ = InputDefect::atLine(planeNumber_, line, column, std::move(what));
+  bool failAtLine(std::size_t line, std::size_t column, std::string what,
+                  InputDefect::Damage damage = InputDefect::Damage::kGarbled) {
+    defect_ = InputDefect::atLine(planeNumber_, line, column, std::move(what), damage);
     return false;
   }
 
-  bool failAtOffset(std::size_t offset, std::string what) {
-    defect_ = InputDefect::atOffset(planeNumber_, offset, std::move(what));
+  bool failAtOffset(std::size_t offset, std::string what,
+                    InputDefect::Damage damage = InputDefect::Damage::kGarbled) {
+    defect_ = InputDefect::atOffset(planeNumber_, offset, std::move(what), damage);
     return false;
   }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -173,6 +174,22 @@ std::vector<DumpDefectCase> dumpDefectCases() {
   };
 }
 
+// What a user is told is wrong; every other case is garbled.
+InputDefect::Damage damageOf(const std::string& name) {
+  const std::map<std::string, InputDefect::Damage> named = {
+      {"EmptyFile", InputDefect::Damage::kCutShort},
+      {"TooFewLines", InputDefect::Damage::kCutShort},
+      {"CutInsideLine", InputDefect::Damage::kCutShort},
+      {"CutBeforeLineEnd", InputDefect::Damage::kCutShort},
+      {"CutBetweenCrAndLf", InputDefect::Damage::kCutShort},
+      {"MissingEndOfFileByte", InputDefect::Damage::kCutShort},
+      {"ByteAfterEndOfFileByte", InputDefect::Damage::kTrailing},
+      {"TwoEndOfFileBytes", InputDefect::Damage::kTrailing},
+  };
+  const auto found = named.find(name);
+  return found == named.end() ? InputDefect::Damage::kGarbled : found->second;
+}
+
 class MakelogoDumpDefectTest : public testing::TestWithParam<DumpDefectCase> {};
 
 TEST_P(MakelogoDumpDefectTest, IsReportedWhereItLies) {
@@ -185,6 +202,7 @@ TEST_P(MakelogoDumpDefectTest, IsReportedWhereItLies) {
   EXPECT_EQ(defect.position, c.position);
   EXPECT_EQ(defect.column, c.column);
   EXPECT_EQ(defect.what, c.what);
+  EXPECT_EQ(defect.damage, damageOf(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Defects, MakelogoDumpDefectTest, testing::ValuesIn(dumpDefectCases()),

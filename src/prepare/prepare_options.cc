@@ -3,6 +3,9 @@
 #include <cctype>
 #include <iterator>
 
+#include "prepare/reduce/dither_methods.h"
+#include "screen_size.h"
+
 namespace {
 
 constexpr std::size_t kHelpColumn = 18;
@@ -44,6 +47,33 @@ std::string switchSpelling(bool on) {
   return on ? "on" : "";
 }
 
+std::vector<OptionValue> colourValues() {
+  std::vector<OptionValue> values;
+  for (int colour = 0; colour <= 15; ++colour) {
+    values.push_back({std::to_string(colour), std::to_string(colour)});
+  }
+  return values;
+}
+
+template <const Alignments& kSide>
+std::vector<OptionValue> alignmentValues() {
+  std::vector<OptionValue> values;
+  for (const Alignment& alignment : kSide) {
+    values.push_back({std::string(1, alignment.letter), alignment.label});
+  }
+  return values;
+}
+
+std::vector<OptionValue> ditherValues() {
+  std::vector<OptionValue> values;
+  for (const DitherMethodEntry* e = ditherMethodsBegin(); e != ditherMethodsEnd(); ++e) {
+    values.push_back({e->name, std::string(e->name) + " (" + e->help + ")"});
+  }
+  return values;
+}
+
+constexpr char kSizeGroup[] = "Size";
+
 const PrepareOption kOptions[] = {
     {"--background", "N",
      [] {
@@ -51,7 +81,9 @@ const PrepareOption kOptions[] = {
               helpLine() + "(tarnwick's /B), default 0";
      },
      takeColour, [] { return std::string("a colour 0 to 15"); },
-     [](const PrepareOptions& o) { return std::to_string(o.background); }, PrepareStage::kFit},
+     [](const PrepareOptions& o) { return std::to_string(o.background); }, PrepareStage::kFit,
+     "background", [] { return std::string("Background colour"); }, PageControl::kSwatches, nullptr,
+     colourValues},
     {"--full", nullptr,
      [] {
        return std::string("fit into 640x480 instead of 640x400 (tarnwick's /F; Warp 4 and") +
@@ -59,26 +91,36 @@ const PrepareOption kOptions[] = {
      },
      [](const std::string&, PrepareOptions& o) { return o.fullScreen = true; },
      [] { return std::string("no value"); },
-     [](const PrepareOptions& o) { return switchSpelling(o.fullScreen); }, PrepareStage::kFit},
+     [](const PrepareOptions& o) { return switchSpelling(o.fullScreen); }, PrepareStage::kFit,
+     "fullScreen",
+     [] { return "Full screen (" + std::to_string(screen::logoLines(true)) + " lines)"; },
+     PageControl::kCheckBox, kSizeGroup, nullptr},
     {"--horizontal", "P",
      [] { return std::string("place a narrower picture L(eft), C(entre) or R(ight) (/H)"); },
      takeAlignment<kHorizontalAlignments, &LogoSettings::hAlign>,
      sideLetters<kHorizontalAlignments>,
-     spellAlignment<kHorizontalAlignments, &LogoSettings::hAlign>, PrepareStage::kPlace},
+     spellAlignment<kHorizontalAlignments, &LogoSettings::hAlign>, PrepareStage::kPlace, "hAlign",
+     [] { return std::string("Horizontal alignment"); }, PageControl::kRadios, nullptr,
+     alignmentValues<kHorizontalAlignments>},
     {"--vertical", "P",
      [] { return std::string("place a shorter picture T(op), C(entre) or B(ottom) (/V)"); },
      takeAlignment<kVerticalAlignments, &LogoSettings::vAlign>, sideLetters<kVerticalAlignments>,
-     spellAlignment<kVerticalAlignments, &LogoSettings::vAlign>, PrepareStage::kPlace},
+     spellAlignment<kVerticalAlignments, &LogoSettings::vAlign>, PrepareStage::kPlace, "vAlign",
+     [] { return std::string("Vertical alignment"); }, PageControl::kRadios, nullptr,
+     alignmentValues<kVerticalAlignments>},
     {"--enlarge", nullptr,
      [] { return std::string("let a smaller picture grow to fill the screen"); },
      [](const std::string&, PrepareOptions& o) { return o.enlarge = true; },
      [] { return std::string("no value"); },
-     [](const PrepareOptions& o) { return switchSpelling(o.enlarge); }, PrepareStage::kFit},
+     [](const PrepareOptions& o) { return switchSpelling(o.enlarge); }, PrepareStage::kFit,
+     "enlarge", [] { return std::string("Enlarge a small picture"); }, PageControl::kCheckBox,
+     kSizeGroup, nullptr},
     {"--dither", "M", ditherMethodChoices,
      [](const std::string& text, PrepareOptions& o) { return parseDitherMethod(text, o.dither); },
      ditherMethodNames,
      [](const PrepareOptions& o) { return std::string(ditherMethodName(o.dither)); },
-     PrepareStage::kReduce},
+     PrepareStage::kReduce, "dither", [] { return std::string("Colour reduction"); },
+     PageControl::kList, nullptr, ditherValues},
 };
 
 }  // namespace

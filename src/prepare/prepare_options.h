@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "logo/logo_settings.h"
 #include "prepare/colour_reduction.h"
@@ -22,6 +23,20 @@ enum class PrepareStage {
   kPlace,   // placing it on the screen: the logo only
 };
 
+// How the page offers a choice.
+enum class PageControl {
+  kSwatches,  // one of the 16 colours, each shown in itself
+  kRadios,    // one of a few values, side by side
+  kCheckBox,  // a switch
+  kList,      // one of a list
+};
+
+// A value the page offers, with its words.
+struct OptionValue {
+  std::string value;  // as the command line writes it
+  std::string label;
+};
+
 struct PrepareOption {
   const char* name;       // "--background"
   const char* valueName;  // what the usage calls its value, "N"; nullptr for a switch
@@ -32,6 +47,14 @@ struct PrepareOption {
   // The choice in `options` as the command line writes it; "" for a switch that is off.
   std::string (*spell)(const PrepareOptions& options);
   PrepareStage stage;
+  // The page's control: its name in the page's record of choices (also the control's id, or its
+  // radio buttons' name), its words, how it is shown, and what it offers (nullptr for a switch).
+  // Check boxes of one group share a box under the group's words, where the last of them is.
+  const char* pageName;
+  std::string (*pageLabel)();
+  PageControl pageControl;
+  const char* pageGroup;  // nullptr: a box of its own
+  std::vector<OptionValue> (*values)();
 };
 
 const PrepareOption* prepareOptionsBegin();

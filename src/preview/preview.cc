@@ -175,7 +175,8 @@ std::vector<std::uint8_t> renderPreview(const LogoPlanes& planes) {
 
 InputDefect oversizedInput() {
   return InputDefect::atOffset(InputDefect::kNoPlane, kMaxInputBytes,
-                               "the file is larger than any boot logo or plane dump");
+                               "the file is larger than any boot logo or plane dump",
+                               InputDefect::Damage::kTooLarge);
 }
 
 bool loadPreviewInput(const std::string& input, LogoPlanes& planes, Failure& failure) {

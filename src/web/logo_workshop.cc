@@ -28,9 +28,12 @@ std::string defectLine(const std::string& name, const InputDefect& defect) {
 }
 
 // tarnwick-preview reads no more than this, so neither do we.
-bool refuseOversized(std::size_t size, const std::string& name, std::string& line) {
+bool refuseOversized(std::size_t size, const std::string& name, std::string& line,
+                     InputDefect::Damage& damage) {
   if (size <= kMaxInputBytes) return false;
-  line = defectLine(name, oversizedInput());
+  const InputDefect defect = oversizedInput();
+  line = defectLine(name, defect);
+  damage = defect.damage;
   return true;
 }
 
@@ -71,11 +74,12 @@ void LogoWorkshop::forgetPicture() {
 
 bool LogoWorkshop::openBootLogo(const std::uint8_t* data, std::size_t size,
                                 const std::string& name) {
-  if (refuseOversized(size, name, message_)) return false;
+  if (refuseOversized(size, name, message_, damage_)) return false;
   LogoPlanes planes;
   InputDefect defect;
   if (!readBootLogo(data, size, planes, defect)) {
     message_ = defectLine(name, defect);
+    damage_ = defect.damage;
     return false;
   }
   forgetPicture();
@@ -87,12 +91,13 @@ bool LogoWorkshop::openBootLogo(const std::uint8_t* data, std::size_t size,
 bool LogoWorkshop::openDumps(const std::array<std::vector<std::uint8_t>, 4>& dumps,
                              const std::array<std::string, 4>& names) {
   for (std::size_t n = 0; n < dumps.size(); ++n) {
-    if (refuseOversized(dumps[n].size(), names[n], message_)) return false;
+    if (refuseOversized(dumps[n].size(), names[n], message_, damage_)) return false;
   }
   LogoPlanes planes;
   InputDefect defect;
   if (!readMakelogoDumps(dumps, planes, defect)) {
     message_ = defectLine(names[static_cast<std::size_t>(defect.plane)], defect);
+    damage_ = defect.damage;
     return false;
   }
   forgetPicture();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/input_defect.h"
 #include "logo/logo_planes.h"
 #include "prepare/colour_reduction.h"
 #include "prepare/picture_source.h"
@@ -56,6 +57,8 @@ class LogoWorkshop {
   // for an opened logo.
   const RgbImage* fittedPicture() const { return fitted_; }
   const std::string& message() const { return message_; }
+  // What was wrong with the logo or dumps the last failed open refused.
+  InputDefect::Damage damage() const { return damage_; }
 
   // A download by its name's kind: the ".lgo" or a dump ".vr0" to ".vr3" of the screen, or the
   // prepared bitmap for ".bmp"; empty for any other name.
@@ -80,4 +83,5 @@ class LogoWorkshop {
   const RgbImage* fitted_ = nullptr;
   LogoPlanes planes_;
   std::string message_;
+  InputDefect::Damage damage_ = InputDefect::Damage::kGarbled;
 };

@@ -259,18 +259,21 @@ TEST(LogoWorkshop, ADamagedFileLeavesTheScreenAndSaysWhyAsThePreviewDoes) {
   EXPECT_FALSE(workshop.openBootLogo(truncated.data(), truncated.size(), "cut.lgo"));
   EXPECT_EQ(workshop.message().rfind("Error in cut.lgo: plane 2, byte offset 20: ", 0), 0u)
       << workshop.message();
+  EXPECT_EQ(workshop.damage(), InputDefect::Damage::kCutShort);
 
   const Bytes huge(kMaxInputBytes + 1, 0);
   EXPECT_FALSE(workshop.openBootLogo(huge.data(), huge.size(), "huge.lgo"));
   EXPECT_EQ(workshop.message(),
             "Error in huge.lgo: byte offset 1048576: the file is larger than any boot logo or "
             "plane dump");
+  EXPECT_EQ(workshop.damage(), InputDefect::Damage::kTooLarge);
 
   std::array<Bytes, 4> damaged = dumps;
   damaged[2][3] = 'x';
   EXPECT_FALSE(workshop.openDumps(damaged, names));
   EXPECT_EQ(workshop.message().rfind("Error in s.vr2: plane 2, line 1, column ", 0), 0u)
       << workshop.message();
+  EXPECT_EQ(workshop.damage(), InputDefect::Damage::kGarbled);
 
   EXPECT_EQ(workshop.screen().planes, planes.planes);
 }

@@ -9,8 +9,9 @@
 #include "cli/converter_options.h"
 #include "convert/status_code.h"
 #include "formats/boot_logo_writer.h"
+#include "formats/file_kind.h"
 #include "logo/logo_settings.h"
-#include "prepare/reduce/dither_methods.h"
+#include "prepare/prepare_options.h"
 #include "screen_size.h"
 
 namespace {
@@ -21,22 +22,6 @@ constexpr const char* kColourNames[] = {"black",      "dark blue",    "dark gree
                                         "light grey", "blue",         "green",      "cyan",
                                         "red",        "magenta",      "yellow",     "white"};
 static_assert(std::size(kColourNames) == std::tuple_size<decltype(ReferencePalette)>::value);
-
-// The page's record in the options' own terms: each control's value as the command line writes
-// it, a switch that is off as nothing.
-struct PageValue {
-  const char* option;
-  std::string value;
-};
-
-std::vector<PageValue> pageValues(const PageChoices& page) {
-  return {{"--background", std::to_string(page.background)},
-          {"--horizontal", page.hAlign},
-          {"--vertical", page.vAlign},
-          {"--full", page.fullScreen ? "on" : ""},
-          {"--enlarge", page.enlarge ? "on" : ""},
-          {"--dither", page.dither}};
-}
 
 // A name any shell and tarnwick take as it is.
 bool plainWord(const std::string& text) {
@@ -72,25 +57,98 @@ std::string jsonText(const std::string& text) {
   return out + "\"";
 }
 
-std::string jsonAlignments(const Alignments& side) {
-  std::string out = "[";
-  for (const Alignment& alignment : side) {
-    if (out.size() > 1) out += ",";
-    out += "{\"letter\":" + jsonText(std::string(1, alignment.letter)) +
-           ",\"label\":" + jsonText(alignment.label) + "}";
+std::string jsonList(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ",") + item;
+  return "[" + out + "]";
+}
+
+const char* controlName(PageControl control) {
+  switch (control) {
+    case PageControl::kSwatches:
+      return "swatches";
+    case PageControl::kRadios:
+      return "radios";
+    case PageControl::kCheckBox:
+      return "checkbox";
+    case PageControl::kList:
+      break;
   }
-  return out + "]";
+  return "list";
+}
+
+std::string jsonControl(const PrepareOption& option) {
+  std::vector<std::string> values;
+  if (option.values != nullptr) {
+    for (const OptionValue& value : option.values()) {
+      values.push_back("{\"value\":" + jsonText(value.value) +
+                       ",\"label\":" + jsonText(value.label) + "}");
+    }
+  }
+  return "{\"name\":" + jsonText(option.pageName) + ",\"label\":" + jsonText(option.pageLabel()) +
+         ",\"control\":" + jsonText(controlName(option.pageControl)) +
+         ",\"default\":" + jsonText(option.spell(PrepareOptions())) +
+         ",\"values\":" + jsonList(values) + "}";
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The controls in boxes, in the table's order; check boxes of one group share the box that
+// stands where the last of them is.
+std::string jsonChoices() {
+  std::vector<std::string> boxes;
+  for (const PrepareOption* option = prepareOptionsBegin(); option != prepareOptionsEnd();
+       ++option) {
+    std::vector<std::string> controls;
+    std::string legend = option->pageLabel();
+    std::string id = std::string(option->pageName) + "s";
+    if (option->pageGroup == nullptr) {
+      controls.push_back(jsonControl(*option));
+    } else {
+      bool last = true;
+      for (const PrepareOption* other = prepareOptionsBegin(); other != prepareOptionsEnd();
+           ++other) {
+        if (other->pageGroup == nullptr || std::string(other->pageGroup) != option->pageGroup) {
+          continue;
+        }
+        if (other > option) last = false;
+        controls.push_back(jsonControl(*other));
+      }
+      if (!last) continue;
+      legend = option->pageGroup;
+      id = lowerCase(legend) + "s";
+    }
+    boxes.push_back("{\"legend\":" + jsonText(legend) + ",\"id\":" + jsonText(id) +
+                    ",\"controls\":" + jsonList(controls) + "}");
+  }
+  return jsonList(boxes);
+}
+
+// The page name of the option called `name`.
+std::string pageNameOf(const char* name) {
+  return findPrepareOption(name)->pageName;
 }
 
 }  // namespace
 
 bool toLogoChoices(const PageChoices& page, LogoChoices& choices, std::string& error) {
   choices = LogoChoices();
-  for (const PageValue& value : pageValues(page)) {
-    const PrepareOption* option = findPrepareOption(value.option);
+  for (const PrepareOption* option = prepareOptionsBegin(); option != prepareOptionsEnd();
+       ++option) {
+    const auto found = page.find(option->pageName);
+    if (found == page.end()) continue;
     const bool isSwitch = option->valueName == nullptr;
-    if (isSwitch && value.value.empty()) continue;
-    if (!takeOption(*option, isSwitch ? "" : value.value, choices, error)) return false;
+    if (isSwitch && found->second.empty()) continue;
+    if (isSwitch && found->second != "on") {
+      error = std::string(option->name) + " is a switch: on or off, not \"" + found->second + "\"";
+      return false;
+    }
+    if (!takeOption(*option, isSwitch ? "" : found->second, choices, error)) return false;
   }
   return true;
 }
@@ -104,13 +162,11 @@ std::string downloadBase(const std::string& fileName, OpenKind kind) {
   return kind == OpenKind::kPicture ? stem + "-logo" : stem;
 }
 
-std::string commandLines(const std::string& fileName, OpenKind kind, const PageChoices& choices) {
+std::string commandLines(const std::string& fileName, OpenKind kind, const LogoChoices& options) {
   if (kind != OpenKind::kPicture) return "tarnwick-preview " + quoted(fileName);
   const std::string base = downloadBase(fileName, kind);
-  LogoChoices options;
-  std::string error;
-  if (!toLogoChoices(choices, options, error)) options = LogoChoices();
-  std::string prepare = "tarnwick-prepare " + quoted(fileName) + " " + base + ".bmp";
+  std::string prepare =
+      "tarnwick-prepare " + quoted(fileName) + " " + base + extensionOf(FileKind::kBitmap);
   for (const PrepareOption* option = prepareOptionsBegin(); option != prepareOptionsEnd();
        ++option) {
     const std::string value = option->spell(options);
@@ -159,12 +215,32 @@ std::string emptyFileMessage(const std::string& fileName) {
   return fileName + " is empty: it holds no bytes, so there is nothing to open.";
 }
 
-std::string damagedLogoMessage(const std::string& programLine) {
-  return "This logo file is damaged, so it cannot be shown or used.\n" + programLine;
+namespace {
+
+const char* damageWords(InputDefect::Damage damage) {
+  switch (damage) {
+    case InputDefect::Damage::kCutShort:
+      return "cut short";
+    case InputDefect::Damage::kTrailing:
+      return "extra bytes after its end";
+    case InputDefect::Damage::kTooLarge:
+      return "far too large";
+    case InputDefect::Damage::kGarbled:
+      break;
+  }
+  return "garbled";
 }
 
-std::string damagedDumpsMessage(const std::string& programLine) {
-  return "These dumps are damaged, so they cannot be shown or used.\n" + programLine;
+}  // namespace
+
+std::string damagedLogoMessage(InputDefect::Damage damage, const std::string& programLine) {
+  return std::string("This logo file is damaged (") + damageWords(damage) +
+         "), so it cannot be shown or used.\n" + programLine;
+}
+
+std::string damagedDumpsMessage(InputDefect::Damage damage, const std::string& programLine) {
+  return std::string("These dumps are damaged (") + damageWords(damage) +
+         "), so they cannot be shown or used.\n" + programLine;
 }
 
 std::string pageConstants() {
@@ -179,16 +255,17 @@ std::string pageConstants() {
     if (!names.empty()) names += ",";
     names += jsonText(name);
   }
-  std::string methods;
-  for (const DitherMethodEntry* entry = ditherMethodsBegin(); entry != ditherMethodsEnd();
-       ++entry) {
-    if (!methods.empty()) methods += ",";
-    methods += "{\"name\":" + jsonText(entry->name) + ",\"help\":" + jsonText(entry->help) + "}";
-  }
+  std::vector<std::string> dumps;
+  for (int plane = 0; plane < 4; ++plane)
+    dumps.push_back(jsonText(extensionOf(FileKind::kDump, plane)));
+  const std::string extensions = "{\"logo\":" + jsonText(extensionOf(FileKind::kBootLogo)) +
+                                 ",\"bitmap\":" + jsonText(extensionOf(FileKind::kBitmap)) +
+                                 ",\"dumps\":" + jsonList(dumps) + "}";
   return "{\"colours\":[" + colours + "],\"colourNames\":[" + names +
-         "],\"hAlign\":" + jsonAlignments(kHorizontalAlignments) +
-         ",\"vAlign\":" + jsonAlignments(kVerticalAlignments) + ",\"dither\":[" + methods +
-         "],\"screenWidth\":" + std::to_string(screen::kWidth) +
+         "],\"choices\":" + jsonChoices() +
+         ",\"fullScreenChoice\":" + jsonText(pageNameOf("--full")) +
+         ",\"compareChoice\":" + jsonText(pageNameOf("--dither")) +
+         ",\"extensions\":" + extensions + ",\"screenWidth\":" + std::to_string(screen::kWidth) +
          ",\"screenLines\":" + std::to_string(screen::kLines) +
          ",\"logoLines\":" + std::to_string(screen::logoLines(false)) +
          ",\"fullScreenLines\":" + std::to_string(screen::logoLines(true)) + ",\"outOfMemory\":" +

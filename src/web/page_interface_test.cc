@@ -19,7 +19,19 @@ struct CommandCase {
 
 PageChoices choices(int background, const char* h, const char* v, bool full, bool enlarge,
                     const char* dither) {
-  return {background, h, v, full, enlarge, dither};
+  return {{"background", std::to_string(background)},
+          {"hAlign", h},
+          {"vAlign", v},
+          {"fullScreen", full ? "on" : ""},
+          {"enlarge", enlarge ? "on" : ""},
+          {"dither", dither}};
+}
+
+LogoChoices made(const PageChoices& page) {
+  LogoChoices options;
+  std::string error;
+  EXPECT_TRUE(toLogoChoices(page, options, error)) << error;
+  return options;
 }
 
 // The lines the page shows are the ones whose files it offers: every option the programs read,
@@ -45,7 +57,7 @@ TEST(PageInterface, WritesTheCommandLinesOfItsDownloads) {
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.file);
-    EXPECT_EQ(commandLines(c.file, c.kind, c.choices), c.lines);
+    EXPECT_EQ(commandLines(c.file, c.kind, made(c.choices)), c.lines);
   }
   EXPECT_EQ(downloadBase("OS2LOGO", OpenKind::kLogo), "OS2LOGO");
   EXPECT_EQ(downloadBase(".png", OpenKind::kPicture), "logo-logo");
@@ -66,12 +78,18 @@ TEST(PageInterface, TakesTheChoicesTheProgramsTakeAndNoOthers) {
   EXPECT_EQ(made.hAlign, 0);
   EXPECT_EQ(made.vAlign, 0);
 
+  // A record with only some choices, or names the table does not have, keeps the defaults.
+  ASSERT_TRUE(toLogoChoices({{"enlarge", "on"}, {"zoom", "4"}}, made, error));
+  EXPECT_TRUE(made.enlarge);
+  EXPECT_EQ(made.background, 0);
+  EXPECT_EQ(made.dither, DitherMethod::kBest);
+
   for (const PageChoices& bad :
        {choices(16, "C", "C", false, false, "best"), choices(-1, "C", "C", false, false, "best"),
         choices(0, "T", "C", false, false, "best"), choices(0, "C", "L", false, false, "best"),
-        choices(0, "C", "C", false, false, "Best")}) {
+        choices(0, "C", "C", false, false, "Best"), PageChoices{{"fullScreen", "yes"}}}) {
     error.clear();
-    EXPECT_FALSE(toLogoChoices(bad, made, error)) << bad.hAlign << bad.vAlign << bad.dither;
+    EXPECT_FALSE(toLogoChoices(bad, made, error));
     EXPECT_FALSE(error.empty());
   }
 }
@@ -84,9 +102,35 @@ TEST(PageInterface, ConstantsComeFromTheCoresTables) {
             std::string::npos)
       << constants;
   EXPECT_NE(constants.find(",\"yellow\",\"white\"],"), std::string::npos) << constants;
-  EXPECT_NE(constants.find("{\"letter\":\"L\",\"label\":\"Left\"}"), std::string::npos);
-  EXPECT_NE(constants.find("\"dither\":[{\"name\":\"best\",\"help\":\""), std::string::npos);
-  EXPECT_NE(constants.find("{\"name\":\"none\""), std::string::npos);
+  // The controls in the order the page has always shown them: the table's, but the size's check
+  // boxes together where the last of them is.
+  const std::string boxes[] = {
+      "{\"legend\":\"Background colour\",\"id\":\"backgrounds\",\"controls\":[{\"name\":"
+      "\"background\",\"label\":\"Background colour\",\"control\":\"swatches\",\"default\":\"0\","
+      "\"values\":[{\"value\":\"0\",\"label\":\"0\"},",
+      "{\"legend\":\"Horizontal alignment\",\"id\":\"hAligns\",\"controls\":[{\"name\":\"hAlign\","
+      "\"label\":\"Horizontal alignment\",\"control\":\"radios\",\"default\":\"C\",\"values\":[{"
+      "\"value\":\"L\",\"label\":\"Left\"},",
+      "{\"legend\":\"Vertical alignment\",\"id\":\"vAligns\",",
+      "{\"legend\":\"Size\",\"id\":\"sizes\",\"controls\":[{\"name\":\"fullScreen\",\"label\":"
+      "\"Full screen (480 lines)\",\"control\":\"checkbox\",\"default\":\"\",\"values\":[]},{"
+      "\"name\":\"enlarge\",",
+      "{\"legend\":\"Colour reduction\",\"id\":\"dithers\",\"controls\":[{\"name\":\"dither\","
+      "\"label\":\"Colour reduction\",\"control\":\"list\",\"default\":\"best\",\"values\":[{"
+      "\"value\":\"best\",\"label\":\"best (",
+  };
+  std::size_t at = 0;
+  for (const std::string& box : boxes) {
+    at = constants.find(box, at);
+    ASSERT_NE(at, std::string::npos) << box << "\n" << constants;
+  }
+  EXPECT_NE(constants.find("{\"value\":\"none\""), std::string::npos);
+  EXPECT_NE(
+      constants.find("\"fullScreenChoice\":\"fullScreen\",\"compareChoice\":\"dither\","
+                     "\"extensions\":{\"logo\":\".lgo\",\"bitmap\":\".bmp\",\"dumps\":[\".vr0\","
+                     "\".vr1\",\".vr2\",\".vr3\"]},"),
+      std::string::npos)
+      << constants;
   EXPECT_NE(constants.find("\"screenWidth\":640,\"screenLines\":480,\"logoLines\":400,"
                            "\"fullScreenLines\":480,"),
             std::string::npos)
@@ -136,11 +180,13 @@ TEST(PageInterface, StatesTheFittedSizeTheLinesAndTheLogosSize) {
 TEST(PageInterface, SaysFailuresInPlainWordsFirst) {
   EXPECT_EQ(emptyFileMessage("holiday.jpg"),
             "holiday.jpg is empty: it holds no bytes, so there is nothing to open.");
-  EXPECT_EQ(damagedLogoMessage("Error in cut.lgo: byte offset 12: short"),
-            "This logo file is damaged, so it cannot be shown or used.\n"
-            "Error in cut.lgo: byte offset 12: short");
-  EXPECT_EQ(damagedDumpsMessage("Error in a.vr2: line 3: odd").rfind("These dumps are damaged", 0),
-            0u);
+  EXPECT_EQ(
+      damagedLogoMessage(InputDefect::Damage::kCutShort, "Error in cut.lgo: byte offset 12: short"),
+      "This logo file is damaged (cut short), so it cannot be shown or used.\n"
+      "Error in cut.lgo: byte offset 12: short");
+  EXPECT_EQ(damagedDumpsMessage(InputDefect::Damage::kGarbled, "Error in a.vr2: line 3: odd"),
+            "These dumps are damaged (garbled), so they cannot be shown or used.\n"
+            "Error in a.vr2: line 3: odd");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The page's entry into the core, every call by name (embind): files come in as Uint8Arrays and go
-// back as arrays the page owns, the choices as the record PageChoices, the rest as plain values.
-// One workshop holds what is open.
+// back as arrays the page owns, the choices as a plain object keyed by the options' page names,
+// the rest as plain values. One workshop holds what is open.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "formats/boot_logo_reader.h"
-#include "formats/boot_logo_writer.h"
-#include "formats/makelogo_dump.h"
 #include "prepare/colour_reduction.h"
 #include "prepare/prepare_pipeline.h"
 #include "web/logo_workshop.h"
@@ -49,7 +47,7 @@ bool refused(const std::string& why) {
 bool openLogo(const std::vector<std::uint8_t>& bytes, const std::string& name) {
   if (refuseEmpty(bytes.size(), name)) return false;
   return workshop.openBootLogo(bytes.data(), bytes.size(), name) ||
-         refused(damagedLogoMessage(workshop.message()));
+         refused(damagedLogoMessage(workshop.damage(), workshop.message()));
 }
 
 // A file chosen as it is: "picture", or "logo" for a boot logo by its content whatever its name
@@ -78,7 +76,8 @@ bool openDumps(const val& files, const val& names) {
   for (std::size_t n = 0; n < dumps.size(); ++n) {
     if (refuseEmpty(dumps[n].size(), dumpNames[n])) return false;
   }
-  return workshop.openDumps(dumps, dumpNames) || refused(damagedDumpsMessage(workshop.message()));
+  return workshop.openDumps(dumps, dumpNames) ||
+         refused(damagedDumpsMessage(workshop.damage(), workshop.message()));
 }
 
 // Why the last open failed, plain words first.
@@ -103,18 +102,10 @@ val pictureScreen() {
   return arrayOf(pixels.data(), pixels.size());
 }
 
-// A download by its extension: ".lgo", ".vr0" to ".vr3" or ".bmp" (the prepared bitmap); empty
-// for any other.
-val output(const std::string& kind) {
-  std::vector<std::uint8_t> bytes;
-  if (kind == ".lgo") {
-    bytes = encodeBootLogo(workshop.screen());
-  } else if (kind.size() == 4 && kind.compare(0, 3, ".vr") == 0 && kind[3] >= '0' &&
-             kind[3] <= '3') {
-    bytes = formatMakelogoDump(workshop.screen().planes[static_cast<std::size_t>(kind[3] - '0')]);
-  } else if (kind == ".bmp") {
-    bytes = workshop.preparedBitmap();
-  }
+// A download by its name's kind: the .lgo, a dump .vr0 to .vr3 or the prepared .bmp; empty for
+// any other.
+val output(const std::string& name) {
+  const std::vector<std::uint8_t> bytes = workshop.download(name);
   return arrayOf(bytes.data(), bytes.size());
 }
 
@@ -132,28 +123,49 @@ void warmUp() {
   }
 }
 
+// The page's record read by the options' table: a switch's value is true or false, any other's
+// is written as the command line writes it.
+PageChoices pageChoices(const val& record) {
+  PageChoices page;
+  for (const PrepareOption* option = prepareOptionsBegin(); option != prepareOptionsEnd();
+       ++option) {
+    const val value = record[option->pageName];
+    if (value.isUndefined() || value.isNull()) continue;
+    if (option->valueName == nullptr) {
+      page[option->pageName] = value.isTrue() ? "on" : "";
+    } else {
+      page[option->pageName] = val::global("String")(value).as<std::string>();
+    }
+  }
+  return page;
+}
+
 // The choices, named: "" once composed, or why not.
-std::string compose(const PageChoices& page) {
+std::string compose(const val& record) {
   LogoChoices choices;
   std::string error;
-  if (!toLogoChoices(page, choices, error)) return "Error: " + error;
+  if (!toLogoChoices(pageChoices(record), choices, error)) return "Error: " + error;
   return workshop.compose(choices) ? std::string() : workshop.message();
 }
 
 // The same choices made ready without drawing: the page asks for the likely next ones while the
 // user looks at the screen.
-void prepareAhead(const PageChoices& page) {
+void prepareAhead(const val& record) {
   LogoChoices choices;
   std::string error;
-  if (toLogoChoices(page, choices, error)) workshop.prepareAhead(choices);
+  if (toLogoChoices(pageChoices(record), choices, error)) workshop.prepareAhead(choices);
 }
 
 OpenKind openKind(bool picture) {
   return picture ? OpenKind::kPicture : OpenKind::kLogo;
 }
 
-std::string pageCommandLines(const std::string& fileName, bool picture, const PageChoices& page) {
-  return commandLines(fileName, openKind(picture), page);
+// Choices the programs would refuse are never composed: their lines are the defaults'.
+std::string pageCommandLines(const std::string& fileName, bool picture, const val& record) {
+  LogoChoices choices;
+  std::string error;
+  if (!toLogoChoices(pageChoices(record), choices, error)) choices = LogoChoices();
+  return commandLines(fileName, openKind(picture), choices);
 }
 
 std::string pageDownloadBase(const std::string& fileName, bool picture) {
@@ -167,13 +179,6 @@ PageResult result() {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(tarnwick_page) {
-  emscripten::value_object<PageChoices>("PageChoices")
-      .field("background", &PageChoices::background)
-      .field("hAlign", &PageChoices::hAlign)
-      .field("vAlign", &PageChoices::vAlign)
-      .field("fullScreen", &PageChoices::fullScreen)
-      .field("enlarge", &PageChoices::enlarge)
-      .field("dither", &PageChoices::dither);
   emscripten::value_object<PageResult>("PageResult")
       .field("fittedWidth", &PageResult::fittedWidth)
       .field("fittedHeight", &PageResult::fittedHeight)

@@ -1,7 +1,7 @@
 // The choices a logo is made with: read as the record the core takes, and put away while a logo
 // opened as it is, which has its colours and placement already, is open. The record's fields are
-// the controls' own: a group of radio buttons by its name, a check box or a list by its id, a
-// number where the group says data-number. A new control in the choices needs nothing here.
+// the controls' own: a group of radio buttons by its name, a check box or a list by its id, each
+// as the core named them. A new control in the choices needs nothing here.
 import { $ } from './page.js';
 
 function controls() {
@@ -13,8 +13,7 @@ function field(control) {
 }
 
 function valueOf(control) {
-  if (control.type === 'checkbox') return control.checked;
-  return control.closest('[data-number]') ? Number(control.value) : control.value;
+  return control.type === 'checkbox' ? control.checked : control.value;
 }
 
 // The choices are kept between visits, in the browser only.

@@ -7,6 +7,8 @@ let nextId = 0;
 const pending = new Map();  // id -> { resolve, reject, onStage }
 // Told when the core cannot be loaded at all.
 let onFailure = () => {};
+// The core's own words for running out of memory, once it has started.
+let outOfMemory = '';
 
 export class CoreError extends Error {}
 
@@ -43,14 +45,17 @@ export function startCore(failed) {
     pending.clear();
     if (document.body.dataset.state === 'loading') onFailure(reason);
   });
-  return ask('start', { wasm });
+  return ask('start', { wasm }).then((started) => {
+    outOfMemory = started.constants.outOfMemory;
+    return started;
+  });
 }
 
 // After the core has run out of memory it is of no more use: a fresh one takes its place, with
 // nothing open.
 function restartCore() {
   worker.terminate();
-  for (const call of pending.values()) call.reject(new CoreError('Error: Ran out of memory!'));
+  for (const call of pending.values()) call.reject(new CoreError(outOfMemory));
   pending.clear();
   startCore(onFailure).catch(() => {});
 }

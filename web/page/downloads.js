@@ -10,6 +10,10 @@ import { $, page } from './page.js';
 // The name the boot screen's logo has on the boot drive.
 const BOOT_FILE = 'OS2LOGO';
 
+function extensions() {
+  return page.constants.extensions;
+}
+
 // A greyed-out button says nothing by itself of what would make it work.
 function downloadsReason() {
   if (page.opening) return 'The downloads wait until the file being opened is ready.';
@@ -21,7 +25,7 @@ export function updateDownloads() {
   const { opened } = page;
   const ready = opened !== null && !page.opening;
   const picture = opened?.kind === 'picture';
-  const full = picture && choices().fullScreen;
+  const full = picture && choices()[page.constants.fullScreenChoice];
   const dumpsAllowed = ready && !full;
   $('saveLogo').disabled = !ready;
   $('saveDumps').disabled = !dumpsAllowed;
@@ -30,10 +34,14 @@ export function updateDownloads() {
   $('downloadsWhy').textContent = downloadsReason();
   $('dumpsWhy').hidden = !full;
   $('bitmapWhy').hidden = !(opened !== null && !picture);
-  // A held button keeps no file's name: it would offer a file that is no longer there.
-  $('saveLogo').textContent = ready ? `Download ${opened.base}.lgo` : 'Download .lgo';
-  $('saveBitmap').textContent =
-    ready && picture ? `Download ${opened.base}.bmp` : 'Download the prepared .bmp';
+  // A held button keeps no file's name: it would offer a file that is no longer there. A core
+  // that never started has named no extensions: the buttons keep the page's first words.
+  if (page.constants) {
+    const { logo, bitmap } = extensions();
+    $('saveLogo').textContent = ready ? `Download ${opened.base}${logo}` : `Download ${logo}`;
+    $('saveBitmap').textContent =
+      ready && picture ? `Download ${opened.base}${bitmap}` : `Download the prepared ${bitmap}`;
+  }
   $('saveBootFile').disabled = !ready;
   $('commands').textContent = opened?.commands ?? '';
   $('facts').textContent = ready && opened.facts ? statement(opened) : '';
@@ -43,12 +51,12 @@ export function updateDownloads() {
 
 // What the downloads are: the picture as fitted, the lines the logo covers and its size.
 function statement({ base, facts }) {
-  const { screenLines } = page.sizes;
+  const { screenLines } = page.constants;
   const { fittedWidth, fittedHeight, lines, logoBytes } = facts;
   const parts = [];
   if (fittedWidth > 0) parts.push(`fitted to ${fittedWidth} × ${fittedHeight}`);
   parts.push(`${lines} of ${screenLines} lines`);
-  parts.push(`${base}.lgo: ${logoBytes.toLocaleString('en')} bytes`);
+  parts.push(`${base}${extensions().logo}: ${logoBytes.toLocaleString('en')} bytes`);
   const text = parts.join('; ');
   return `${text[0].toUpperCase()}${text.slice(1)}.`;
 }
@@ -63,15 +71,17 @@ function download(name, bytes) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-// Each download by its extension, as the core names them; `name` for the .lgo under another.
-async function save(extensions, name = null) {
+// Each download by its extension, as the core names and makes them; `name` for the .lgo under
+// another.
+async function save(wanted, name = null) {
   // A change of choices still being drawn is part of what is downloaded.
   if (!(await drawn())) return;
   if (!page.opened || page.opening) return;
   const { base } = page.opened;
   // Asked all at once: the worker answers in turn, so a file opened meanwhile waits until the
   // whole set is out, and never lends the later dumps its planes.
-  const replies = extensions.map((extension) => ask('output', { extension }));
+  const names = wanted.map((extension) => `${base}${extension}`);
+  const replies = names.map((file) => ask('output', { name: file }));
   let files;
   try {
     files = await Promise.all(replies);
@@ -79,18 +89,20 @@ async function save(extensions, name = null) {
     fail(error.message);
     return;
   }
-  files.forEach(({ bytes }, n) => download(name ?? `${base}${extensions[n]}`, bytes));
+  files.forEach(({ bytes }, n) => download(name ?? names[n], bytes));
   // What to do with it, where it was asked for.
   $('installNote').hidden = false;
   showWhole($('installNote'));
 }
 
 export function listenToDownloads() {
-  $('saveLogo').addEventListener('click', () => save(['.lgo']));
-  $('saveBootFile').addEventListener('click', () => save(['.lgo'], BOOT_FILE));
-  $('saveBitmap').addEventListener('click', () => save(['.bmp']));
+  $('saveLogo').addEventListener('click', () => save([extensions().logo]));
+  $('saveBootFile').addEventListener('click', () => save([extensions().logo], BOOT_FILE));
+  $('saveBitmap').addEventListener('click', () => save([extensions().bitmap]));
   for (const button of $('dumpButtons').querySelectorAll('button')) {
-    button.addEventListener('click', () => save([`.vr${button.dataset.plane}`]));
+    const extension = extensions().dumps[button.dataset.plane];
+    button.textContent = extension;
+    button.addEventListener('click', () => save([extension]));
   }
-  $('saveDumps').addEventListener('click', () => save(['.vr0', '.vr1', '.vr2', '.vr3']));
+  $('saveDumps').addEventListener('click', () => save(extensions().dumps));
 }

@@ -6,6 +6,11 @@ import { updateDownloads } from './downloads.js';
 import { showScreenOnPhone } from './layout.js';
 import { page, setState, showMessage, showStage, showStatus, timings } from './page.js';
 
+// Whether `file`'s name ends in `extension`, in any letter case, as the core reads names.
+function endsIn(file, extension) {
+  return file.name.toLowerCase().endsWith(extension);
+}
+
 // A picture, or a boot logo without the extension that says so.
 async function openFile(file) {
   const { kind, base, read, open } = await ask('openFile', { file });
@@ -22,10 +27,12 @@ async function openBootLogo(file) {
 
 // All four dumps of the set `file` belongs to must be among `files`.
 async function openDumps(file, files) {
-  const stem = file.name.slice(0, -1);
+  const extensions = page.constants.extensions.dumps;
+  const extension = extensions.find((e) => endsIn(file, e));
+  const stem = file.name.slice(0, -extension.length);
   const set = [];
-  for (let n = 0; n < 4; n++) {
-    const name = `${stem}${n}`;
+  for (const other of extensions) {
+    const name = `${stem}${other}`;
     const match = files.find((f) => f.name.toLowerCase() === name.toLowerCase());
     if (!match) throw new Error(`Error opening ${name}: choose the four dumps together`);
     set.push(match);
@@ -67,8 +74,9 @@ export async function openFiles(fileList) {
   showMessage('');
   stage('reading');
   showScreenOnPhone();
-  const logo = files.find((f) => /\.lgo$/i.test(f.name));
-  const dump = files.find((f) => /\.vr[0-3]$/i.test(f.name));
+  const { logo: logoExtension, dumps } = page.constants.extensions;
+  const logo = files.find((f) => endsIn(f, logoExtension));
+  const dump = files.find((f) => dumps.some((e) => endsIn(f, e)));
   let next;
   try {
     if (logo) {
@@ -107,6 +115,7 @@ export async function openFiles(fileList) {
     // The other screen height needs a fit of its own, the slowest step: the worker does it
     // while the user looks at the first screen.
     const c = choices();
-    ask('prepareAhead', { choices: { ...c, fullScreen: !c.fullScreen } }).catch(() => {});
+    const full = page.constants.fullScreenChoice;
+    ask('prepareAhead', { choices: { ...c, [full]: !c[full] } }).catch(() => {});
   }
 }

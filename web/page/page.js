@@ -9,8 +9,9 @@ export const page = {
   // as the worker may already hold the new file and no longer the old one.
   reading: false,
   opening: false,
-  // The screen's size and the logo's lines, as the core gives them.
-  sizes: null,
+  // What the core says of itself: the screen's size, the logo's lines, the choices' controls,
+  // the downloads' extensions and its messages.
+  constants: null,
 };
 
 // Figures for the benchmark, in milliseconds: from a file chosen to its screen drawn, from a

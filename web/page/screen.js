@@ -7,7 +7,7 @@ const context = canvas.getContext('2d');
 const pictureContext = $('picture').getContext('2d');
 
 // The screen's size is the core's to say, so the page holds no second copy of it.
-export function showSizes({ screenWidth, screenLines, logoLines, fullScreenLines }) {
+export function showSizes({ screenWidth, screenLines, logoLines }) {
   for (const target of [canvas, $('picture')]) {
     target.width = screenWidth;
     target.height = screenLines;
@@ -17,11 +17,10 @@ export function showSizes({ screenWidth, screenLines, logoLines, fullScreenLines
   $('unused').style.top = `${(100 * logoLines) / screenLines}%`;
   $('unusedText').textContent =
     `Lines ${logoLines} to ${screenLines - 1}: not shown by a ${logoLines}-line logo`;
-  $('fullScreenLabel').textContent = `Full screen (${fullScreenLines} lines)`;
 }
 
 export function drawScreen({ screen, picture, facts }) {
-  const { screenWidth, screenLines, logoLines } = page.sizes;
+  const { screenWidth, screenLines, logoLines } = page.constants;
   const pixels = (bytes) => new ImageData(new Uint8ClampedArray(bytes), screenWidth, screenLines);
   context.putImageData(pixels(screen), 0, 0);
   if (picture) pictureContext.putImageData(pixels(picture), 0, 0);

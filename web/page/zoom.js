@@ -10,7 +10,7 @@ function displayPixelsPerScreenPixel(zoom) {
 function setZoom(zoom) {
   const viewport = $('viewport');
   const stage = $('stage');
-  const { screenWidth, screenLines } = page.sizes;
+  const { screenWidth, screenLines } = page.constants;
   const scale = displayPixelsPerScreenPixel(zoom) / window.devicePixelRatio;
   // Keeps the middle of what is seen in the middle.
   const middleX = (viewport.scrollLeft + viewport.clientWidth / 2) / stage.offsetWidth;
