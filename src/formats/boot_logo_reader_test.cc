@@ -4,7 +4,6 @@
 
 #include <array>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -95,6 +94,7 @@ struct DefectCase {
   int plane;
   std::size_t offset;
   std::string what;
+  InputDefect::Damage damage = InputDefect::Damage::kGarbled;  // what a user is told
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -118,9 +118,10 @@ std::vector<DefectCase> defectCases() {
   Bytes copyFirst = good;
   copyFirst[32] = 0x05;
   return {
-      {"EmptyFile", {}, 0, 0, "the file ends inside the 32-byte directory"},
+      {"EmptyFile", Bytes(), 0, 0, "the file ends inside the 32-byte directory",
+       InputDefect::Damage::kCutShort},
       {"CutDirectory", Bytes(good.begin(), good.begin() + 20), 2, 20,
-       "the file ends inside the 32-byte directory"},
+       "the file ends inside the 32-byte directory", InputDefect::Damage::kCutShort},
       {"FirstOffsetNot32", patched(0, 36), 0, 0,
        "data offset 36 should be 32 (right after the directory)"},
       {"OffsetsDoNotChain", patched(16, 943), 2, 16,
@@ -128,13 +129,16 @@ std::vector<DefectCase> defectCases() {
       {"OffsetOutsideFile", patched(24, 100000), 3, 24,
        "data offset 100000 lies outside the file of 1852 bytes"},
       {"LengthPastEnd", patched(28, 456), 3, 28,
-       "data of 456 bytes from offset 1397 runs past the end of the file of 1852 bytes"},
+       "data of 456 bytes from offset 1397 runs past the end of the file of 1852 bytes",
+       InputDefect::Damage::kCutShort},
       {"HugeLength", patched(4, 0xFFFFFFFF), 0, 4,
-       "data of 4294967295 bytes from offset 32 runs past the end of the file of 1852 bytes"},
+       "data of 4294967295 bytes from offset 32 runs past the end of the file of 1852 bytes",
+       InputDefect::Damage::kCutShort},
       {"FileCutShort", Bytes(good.begin(), good.begin() + 40), 0, 4,
-       "data of 455 bytes from offset 32 runs past the end of the file of 40 bytes"},
+       "data of 455 bytes from offset 32 runs past the end of the file of 40 bytes",
+       InputDefect::Damage::kCutShort},
       {"BytesAfterPlane3", join({good, {0x00}}), InputDefect::kNoPlane, 1852,
-       "1 byte follows plane 3's data, where the file should end"},
+       "1 byte follows plane 3's data, where the file should end", InputDefect::Damage::kTrailing},
       {"CopyBeforeThePlaneStart", copyFirst, 0, 32,
        "copy from 510 bytes back reaches before the start of the plane (1 byte decoded)"},
       {"DecodesToMore", withPlane(1, join({runsOf(2), {0x00, 0x01, 0x02}, kEnd})), 1, 487 + 453,
@@ -160,20 +164,6 @@ std::vector<DefectCase> defectCases() {
   };
 }
 
-// What a user is told is wrong; every other case is garbled.
-InputDefect::Damage damageOf(const std::string& name) {
-  const std::map<std::string, InputDefect::Damage> named = {
-      {"EmptyFile", InputDefect::Damage::kCutShort},
-      {"CutDirectory", InputDefect::Damage::kCutShort},
-      {"LengthPastEnd", InputDefect::Damage::kCutShort},
-      {"HugeLength", InputDefect::Damage::kCutShort},
-      {"FileCutShort", InputDefect::Damage::kCutShort},
-      {"BytesAfterPlane3", InputDefect::Damage::kTrailing},
-  };
-  const auto found = named.find(name);
-  return found == named.end() ? InputDefect::Damage::kGarbled : found->second;
-}
-
 class BootLogoDefectTest : public testing::TestWithParam<DefectCase> {};
 
 TEST_P(BootLogoDefectTest, IsReportedWhereItLies) {
@@ -185,7 +175,7 @@ TEST_P(BootLogoDefectTest, IsReportedWhereItLies) {
   EXPECT_EQ(defect.kind, InputDefect::Position::kByteOffset);
   EXPECT_EQ(defect.position, c.offset);
   EXPECT_EQ(defect.what, c.what);
-  EXPECT_EQ(defect.damage, damageOf(c.name));
+  EXPECT_EQ(defect.damage, c.damage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Defects, BootLogoDefectTest, testing::ValuesIn(defectCases()),

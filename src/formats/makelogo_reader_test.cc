@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -81,6 +80,7 @@ struct DumpDefectCase {
   std::size_t position;  // line, or byte offset
   std::size_t column;
   std::string what;
+  InputDefect::Damage damage = InputDefect::Damage::kGarbled;  // what a user is told
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -152,42 +152,28 @@ std::vector<DumpDefectCase> dumpDefectCases() {
        "the line ends in a line feed without a carriage return"},
       {"CarriageReturnOnly", erased(lineStart(7) + 52, 1), kLine, 7, 53,
        "the carriage return is not followed by a line feed"},
-      {"EmptyFile", {}, kLine, 1, 0, "the file ends after 0 of 2400 lines"},
-      {"TooFewLines", firstLines(100, {}), kLine, 101, 0, "the file ends after 100 of 2400 lines"},
+      {"EmptyFile", Bytes(), kLine, 1, 0, "the file ends after 0 of 2400 lines",
+       InputDefect::Damage::kCutShort},
+      {"TooFewLines", firstLines(100, {}), kLine, 101, 0, "the file ends after 100 of 2400 lines",
+       InputDefect::Damage::kCutShort},
       {"EarlyEndOfFileByte", firstLines(100, {0x1A}), kLine, 101, 0,
        "the end-of-file byte 0x1A comes after 100 of 2400 lines"},
       {"CutInsideLine", firstLines(100, {'%', '%', '0'}), kLine, 101, 4,
-       "the file ends inside the line"},
+       "the file ends inside the line", InputDefect::Damage::kCutShort},
       {"CutBeforeLineEnd",
        Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(lineStart(2) + 51)), kLine, 2,
-       52, "the file ends before the line's CR LF"},
+       52, "the file ends before the line's CR LF", InputDefect::Damage::kCutShort},
       {"CutBetweenCrAndLf", Bytes(good.begin(), good.end() - 2), kLine, 2400, 53,
-       "the carriage return is not followed by a line feed"},
+       "the carriage return is not followed by a line feed", InputDefect::Damage::kCutShort},
       {"MissingEndOfFileByte", Bytes(good.begin(), good.end() - 1), kOffset, end, 0,
-       "the end-of-file byte 0x1A is missing after line 2400"},
+       "the end-of-file byte 0x1A is missing after line 2400", InputDefect::Damage::kCutShort},
       {"ExtraLine", inserted(end, "%%000a9600  0000 0000 0000 0000 0000 0000 0000 0000\r\n"),
        kOffset, end, 0, "expected the end-of-file byte 0x1A after line 2400, found '%'"},
       {"ByteAfterEndOfFileByte", inserted(end + 1, "\n"), kOffset, end + 1, 0,
-       "1 byte follows the end-of-file byte 0x1A"},
+       "1 byte follows the end-of-file byte 0x1A", InputDefect::Damage::kTrailing},
       {"TwoEndOfFileBytes", inserted(end + 1, "\x1A\x1A"), kOffset, end + 1, 0,
-       "2 bytes follow the end-of-file byte 0x1A"},
+       "2 bytes follow the end-of-file byte 0x1A", InputDefect::Damage::kTrailing},
   };
-}
-
-// What a user is told is wrong; every other case is garbled.
-InputDefect::Damage damageOf(const std::string& name) {
-  const std::map<std::string, InputDefect::Damage> named = {
-      {"EmptyFile", InputDefect::Damage::kCutShort},
-      {"TooFewLines", InputDefect::Damage::kCutShort},
-      {"CutInsideLine", InputDefect::Damage::kCutShort},
-      {"CutBeforeLineEnd", InputDefect::Damage::kCutShort},
-      {"CutBetweenCrAndLf", InputDefect::Damage::kCutShort},
-      {"MissingEndOfFileByte", InputDefect::Damage::kCutShort},
-      {"ByteAfterEndOfFileByte", InputDefect::Damage::kTrailing},
-      {"TwoEndOfFileBytes", InputDefect::Damage::kTrailing},
-  };
-  const auto found = named.find(name);
-  return found == named.end() ? InputDefect::Damage::kGarbled : found->second;
 }
 
 class MakelogoDumpDefectTest : public testing::TestWithParam<DumpDefectCase> {};
@@ -202,7 +188,7 @@ TEST_P(MakelogoDumpDefectTest, IsReportedWhereItLies) {
   EXPECT_EQ(defect.position, c.position);
   EXPECT_EQ(defect.column, c.column);
   EXPECT_EQ(defect.what, c.what);
-  EXPECT_EQ(defect.damage, damageOf(c.name));
+  EXPECT_EQ(defect.damage, c.damage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Defects, MakelogoDumpDefectTest, testing::ValuesIn(dumpDefectCases()),
