@@ -336,7 +336,8 @@ FlatMix flatColours(const float* linear, const std::uint8_t* rgb) {
   if (mix.colours == kAnyColour &&
       lab.a * lab.a + lab.b * lab.b <= kMostMutedChroma * kMostMutedChroma)
     mix = fewestOf(count, shown, kJustNoticeable);
-  return mix.colours == kAnyColour ? usualColours(rgb) : mix;
+  if (mix.colours == kAnyColour) return usualColours(rgb);
+  return calmMix(mix.colours, mix.linear);
 }
 
 FlatMix fewestOf(const Counts& count, const float* want, double within) {
