@@ -13,6 +13,8 @@ namespace {
 
 constexpr float kSlack = 1e-5f;
 constexpr float kLeastShare = 0.04f;
+// Finer than any pattern of a flat area can show.
+constexpr double kShareSteps = 4096;
 
 // w such that target = w0 p0 + w1 p1 + w2 p2 + w3 p3 with the w summing to 1; false when the four
 // lie in one plane.
@@ -286,5 +288,9 @@ FlatMix calmMix(std::uint16_t colours, const float* linear) {
     problem.linear[j] = kDotWeight * labDistanceSquared(labOfLinear(p[0], p[1], p[2]), at);
   }
   inLab(linear, problem.target);
-  return mixOfShares(members, solve(problem, members.n));
+  // The weighing goes through cube roots, which libraries round a little differently: shares to a
+  // coarse step give every build the same mix, and so the same picture.
+  std::array<double, kColours> shares = solve(problem, members.n);
+  for (double& share : shares) share = std::round(share * kShareSteps) / kShareSteps;
+  return mixOfShares(members, shares);
 }
