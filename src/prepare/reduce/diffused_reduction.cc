@@ -205,13 +205,20 @@ class DiffusedReduction : public RowReduction {
       }
       if (alike >= std::min(kFlatReach + 1, rows.to - rows.from)) return Flatness::kInside;
     }
-    std::size_t alike = 0;
+    const std::size_t window = (rows.to - rows.from) * (columns.to - columns.from);
+    // In a photograph nearly every pixel fails here, most after a few of its neighbours.
+    const std::size_t mostUnlike = window - (2 * window + 4) / 5;
+    std::size_t alike = 0, unlike = 0;
     for (std::size_t at = rows.from; at < rows.to; ++at) {
       const std::uint8_t* row = rgbRow(at);
-      for (std::size_t i = columns.from; i < columns.to; ++i)
-        alike += std::equal(colour, colour + 3, row + 3 * i);
+      for (std::size_t i = columns.from; i < columns.to; ++i) {
+        if (std::equal(colour, colour + 3, row + 3 * i)) {
+          ++alike;
+        } else if (++unlike > mostUnlike) {
+          return Flatness::kNone;
+        }
+      }
     }
-    const std::size_t window = (rows.to - rows.from) * (columns.to - columns.from);
     if (5 * alike < 2 * window) return Flatness::kNone;
     if (5 * alike >= 3 * window) return Flatness::kBesideEdge;
     std::array<const std::uint8_t*, kFlatRows * kFlatRows> others{};
