@@ -45,6 +45,8 @@ constexpr double kUsualShare = 0.04;
 // In CIELAB: how far the nearest mix of the usual colours may be from the flat colour.
 constexpr double kMostMixShift = 1;
 constexpr std::size_t kMostTried = 8;
+// In CIELAB: a colour the clipping moves less than this keeps its own colour as its aim.
+constexpr double kChanceShift = 0.5;
 constexpr std::size_t kMiddle = (kTrialSide - 2 * kTrialBorder) * (kTrialSide - 2 * kTrialBorder);
 
 // A pixel is in a smooth area, a drawing's shading or a gentle ramp, when no channel of the
@@ -317,8 +319,11 @@ Counts shownColour(const float* linear, float* shown) {
   const std::vector<std::uint16_t> any(kTrialSide, kAnyColour);
   std::vector<std::uint8_t> indices(kTrialSide * kTrialSide);
   Diffuser trial(kTrialSide, Diffuser::Error::kClipped);
-  for (std::size_t y = 0; y < kTrialSide; ++y)
+  float before[3] = {0, 0, 0};
+  for (std::size_t y = 0; y < kTrialSide; ++y) {
+    if (y == kTrialBorder) std::copy(trial.clipped(), trial.clipped() + 3, before);
     trial.row(y, row.data(), any.data(), &indices[y * kTrialSide]);
+  }
   const Counts count = countMiddle(indices.data());
   const LinearPalette& pal = linearPalette();
   std::fill(shown, shown + 3, 0.0f);
@@ -326,6 +331,17 @@ Counts shownColour(const float* linear, float* shown) {
     for (std::size_t k = 0; k < 3; ++k)
       shown[k] += static_cast<float>(count[i]) * pal.linear[i][k] / static_cast<float>(kMiddle);
   }
+  // Where the clipping lost next to nothing, the middle differs from the colour only by the
+  // pattern's chance, a few of its 256 pixels one way or the other (up to 3 units on a dark
+  // ground of four colours); then the colour itself is the truer aim.
+  const std::size_t rows = kTrialSide - kTrialBorder;
+  float kept[3];
+  for (std::size_t k = 0; k < 3; ++k) {
+    kept[k] = linear[k] + (trial.clipped()[k] - before[k]) / static_cast<float>(rows * kTrialSide);
+  }
+  if (labDistanceSquared(labOfLinear(linear[0], linear[1], linear[2]),
+                         labOfLinear(kept[0], kept[1], kept[2])) < kChanceShift * kChanceShift)
+    std::copy(linear, linear + 3, shown);
   return count;
 }
 

@@ -47,7 +47,11 @@ void Diffuser::row(std::size_t y, const float* linear, const std::uint16_t* allo
     for (std::size_t k = 0; k < 3; ++k)
       target[k] = linear[3 * x + k] + (current_[at + k] + ahead[k]);
     if (error_ == Error::kClipped) {
-      for (float& t : target) t = std::clamp(t, 0.0f, 1.0f);
+      for (std::size_t k = 0; k < 3; ++k) {
+        const float kept = std::clamp(target[k], 0.0f, 1.0f);
+        clipped_[k] += kept - target[k];
+        target[k] = kept;
+      }
     }
     if (const int only = onlyColour(allowed[x]); only >= 0) {
       // The error that reached it is dropped: it would carry across into what lies beyond.
