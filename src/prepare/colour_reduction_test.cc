@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bitmap/reference_palette.h"
+#include "prepare/reduce/lab.h"
 
 namespace {
 
@@ -487,6 +488,32 @@ TEST(ColourReductionTest, FlatAreasAverageToTheirColour) {
                   linear(colour[static_cast<std::size_t>(k)]), 0.02)
           << "channel " << k;
     }
+  }
+}
+
+// A flat dark ground, where a few dots of colour carry all of its tint, keeps its colour as the
+// eye averages it: neither colder nor darker by a shade.
+TEST(ColourReductionTest, DarkFlatGroundsKeepTheirColour) {
+  const std::array<std::uint8_t, 3> grounds[] = {
+      {52, 44, 36}, {38, 26, 18}, {30, 22, 20}, {10, 36, 106}, {40, 70, 50},
+  };
+  for (const auto& ground : grounds) {
+    SCOPED_TRACE(testing::Message()
+                 << int{ground[0]} << "," << int{ground[1]} << "," << int{ground[2]});
+    std::vector<std::uint8_t> indices =
+        reduceColours(flat(ground[0], ground[1], ground[2]), DitherMethod::kBest);
+    indices.resize(64 * 64);
+    double sum[3] = {0, 0, 0};
+    for (const std::uint8_t index : indices) {
+      const Bgr& c = ReferencePalette[index];
+      sum[0] += linear(c.red);
+      sum[1] += linear(c.green);
+      sum[2] += linear(c.blue);
+    }
+    const auto n = static_cast<double>(indices.size());
+    const Lab shown = labOfLinear(sum[0] / n, sum[1] / n, sum[2] / n);
+    const Lab want = labOfLinear(linear(ground[0]), linear(ground[1]), linear(ground[2]));
+    EXPECT_LT(std::sqrt(labDistanceSquared(shown, want)), 1.5);
   }
 }
 
