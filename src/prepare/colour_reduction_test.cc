@@ -364,18 +364,23 @@ TEST(ColourReductionTest, FrameLinesLeaveNoFringe) {
 }
 
 // A light ground whose hue the screen shows only with dots far from it (mint takes cyan and
-// yellow) is mixed from white and greys: the lettering stays readable on a calm ground.
+// yellow) is mixed from white and greys, with at most a few dots of about its own lightness for
+// a faint tint: no speck far from its lightness, and the lettering stays readable on it.
 TEST(ColourReductionTest, LightTintedGroundBehindLetteringIsCalm) {
   const Colour grounds[] = {{224, 240, 228}, {232, 244, 232}};
   const std::set<std::uint8_t> neutral = {0, 7, 8, 15};
+  const std::set<std::uint8_t> light = {10, 11, 14};  // light green, cyan, yellow
   for (const Colour& ground : grounds) {
     SCOPED_TRACE(testing::Message()
                  << int{ground[0]} << "," << int{ground[1]} << "," << int{ground[2]});
     const std::vector<std::uint8_t> indices =
         reduceColours(dialog({0, 128, 128}, ground), DitherMethod::kBest);
-    std::size_t odd = 0;
-    for (auto p = indices.begin() + 40 * 128; p != indices.end(); ++p) odd += !neutral.count(*p);
-    EXPECT_LE(odd * 100, indices.size() - 40 * 128) << odd << " coloured dots";
+    std::size_t tint = 0;
+    for (auto p = indices.begin() + 40 * 128; p != indices.end(); ++p) {
+      ASSERT_TRUE(neutral.count(*p) || light.count(*p)) << int{*p};
+      tint += light.count(*p);
+    }
+    EXPECT_LE(tint * 100, 4 * (indices.size() - 40 * 128)) << tint << " coloured dots";
   }
 }
 

@@ -13,6 +13,9 @@ namespace {
 
 constexpr float kSlack = 1e-5f;
 constexpr float kLeastShare = 0.04f;
+// In CIELAB lightness: how far a lone dot's lightness must be from its ground's to be seen as a
+// dot rather than as a tint; the eye resolves lightness far finer than hue.
+constexpr double kLoneDotContrast = 10;
 // Finer than any pattern of a flat area can show.
 constexpr double kShareSteps = 4096;
 
@@ -196,9 +199,14 @@ FlatMix mixingColours(const float* linear) {
     }
   }
   if (bestSpread == 1e30f) return best;
-  // A colour of a small share would stand out as lone dots: it goes while the others, smallest
-  // share first, still make a colour no one tells from the target side by side; when they
-  // cannot, there is no calm mix of near colours.
+  // A colour of a small share whose lightness is far from the target's would stand out as lone
+  // dots: it goes while the others, smallest share first, still make a colour no one tells from
+  // the target side by side; when they cannot, there is no calm mix of near colours. One of
+  // about the target's lightness reads as a faint tint, and stays.
+  const auto standsOut = [&](int colour) {
+    const float* p = pal.linear[colour];
+    return std::fabs(labOfLinear(p[0], p[1], p[2]).l - target.l) > kLoneDotContrast;
+  };
   bool kept[4];
   for (int i = 0; i < 4; ++i) kept[i] = bestShare[i] > kSlack;
   const auto mixOf = [&] {
@@ -217,7 +225,7 @@ FlatMix mixingColours(const float* linear) {
   for (;;) {
     int smallest = -1;
     for (int i = 0; i < 4; ++i) {
-      if (kept[i] && bestShare[i] < kLeastShare &&
+      if (kept[i] && bestShare[i] < kLeastShare && standsOut(bestSet[i]) &&
           (smallest < 0 || bestShare[i] < bestShare[smallest])) {
         smallest = i;
       }
