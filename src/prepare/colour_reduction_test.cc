@@ -470,6 +470,22 @@ TEST(ColourReductionTest, NoneTakesTheNearestColour) {
   }
 }
 
+// The mean in linear light of what the flat area of flat() comes out as.
+std::array<double, 3> flatAreaMean(const std::array<std::uint8_t, 3>& colour) {
+  std::vector<std::uint8_t> indices =
+      reduceColours(flat(colour[0], colour[1], colour[2]), DitherMethod::kBest);
+  indices.resize(64 * 64);
+  std::array<double, 3> sum{};
+  for (const std::uint8_t index : indices) {
+    const Bgr& c = ReferencePalette[index];
+    sum[0] += linear(c.red);
+    sum[1] += linear(c.green);
+    sum[2] += linear(c.blue);
+  }
+  for (double& v : sum) v /= static_cast<double>(indices.size());
+  return sum;
+}
+
 // The eye averages light, so a flat area must average to its colour in linear light.
 TEST(ColourReductionTest, FlatAreasAverageToTheirColour) {
   const std::array<std::uint8_t, 3> colours[] = {
@@ -478,21 +494,9 @@ TEST(ColourReductionTest, FlatAreasAverageToTheirColour) {
   for (const auto& colour : colours) {
     SCOPED_TRACE(testing::Message()
                  << int{colour[0]} << "," << int{colour[1]} << "," << int{colour[2]});
-    const RgbImage image = flat(colour[0], colour[1], colour[2]);
-    std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kBest);
-    indices.resize(64 * 64);
-    double sum[3] = {0, 0, 0};
-    for (const std::uint8_t index : indices) {
-      const Bgr& c = ReferencePalette[index];
-      sum[0] += linear(c.red);
-      sum[1] += linear(c.green);
-      sum[2] += linear(c.blue);
-    }
-    for (int k = 0; k < 3; ++k) {
-      EXPECT_NEAR(sum[k] / static_cast<double>(indices.size()),
-                  linear(colour[static_cast<std::size_t>(k)]), 0.02)
-          << "channel " << k;
-    }
+    const std::array<double, 3> mean = flatAreaMean(colour);
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(mean[k], linear(colour[k]), 0.02) << "channel " << k;
   }
 }
 
@@ -505,18 +509,8 @@ TEST(ColourReductionTest, DarkFlatGroundsKeepTheirColour) {
   for (const auto& ground : grounds) {
     SCOPED_TRACE(testing::Message()
                  << int{ground[0]} << "," << int{ground[1]} << "," << int{ground[2]});
-    std::vector<std::uint8_t> indices =
-        reduceColours(flat(ground[0], ground[1], ground[2]), DitherMethod::kBest);
-    indices.resize(64 * 64);
-    double sum[3] = {0, 0, 0};
-    for (const std::uint8_t index : indices) {
-      const Bgr& c = ReferencePalette[index];
-      sum[0] += linear(c.red);
-      sum[1] += linear(c.green);
-      sum[2] += linear(c.blue);
-    }
-    const auto n = static_cast<double>(indices.size());
-    const Lab shown = labOfLinear(sum[0] / n, sum[1] / n, sum[2] / n);
+    const std::array<double, 3> mean = flatAreaMean(ground);
+    const Lab shown = labOfLinear(mean[0], mean[1], mean[2]);
     const Lab want = labOfLinear(linear(ground[0]), linear(ground[1]), linear(ground[2]));
     EXPECT_LT(std::sqrt(labDistanceSquared(shown, want)), 1.5);
   }
