@@ -67,6 +67,12 @@ Span around(std::size_t at, std::size_t size) {
   return {at < kFlatReach ? 0 : at - kFlatReach, std::min(at + kFlatReach + 1, size)};
 }
 
+// A colour (red, green, blue) as one number, and a number no colour becomes.
+std::uint32_t packed(const std::uint8_t* rgb) {
+  return std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+}
+constexpr std::uint32_t kOutside = 0xFFFFFFFF;
+
 FlatMix usualColours(const std::uint8_t* rgb);
 FlatMix flatColours(const float* linear, const std::uint8_t* rgb);
 
@@ -94,6 +100,7 @@ class DiffusedReduction : public RowReduction {
         allowed_(width * height, kAnyColour),
         rgb_(3 * width * std::min(height, kFlatRows)),
         runs_(width * std::min(height, kFlatRows)),
+        colours_((width + 2 * kFlatReach) * std::min(height, kFlatRows), kOutside),
         // Taken in one by one, rows are done with soon after; all at the end, every row is kept.
         rowsKept_(std::max<std::size_t>(
             schedule == ColourReducer::Schedule::kAtTheEnd ? height : std::min(height, kRowsInUse),
@@ -109,6 +116,8 @@ class DiffusedReduction : public RowReduction {
     assert(y < rowsKept_ || swept_.back() > y - rowsKept_);
     srgbToLinear(rgb, 3 * width_, &linear_[3 * width_ * (y % rowsKept_)]);
     std::copy(rgb, rgb + 3 * width_, rgbRow(y));
+    std::uint32_t* colours = coloursRow(y);
+    for (std::size_t x = 0; x < width_; ++x) colours[x] = packed(rgb + 3 * x);
     markRuns(y);
     arrived_ = y + 1;
     // A row is judged once the rows below it that the flat test reads are in.
@@ -129,6 +138,11 @@ class DiffusedReduction : public RowReduction {
     const std::uint8_t* rgb = rgbRow(y);
     float* linear = &linear_[3 * width_ * (y % rowsKept_)];
     std::uint16_t* allowed = &allowed_[y * width_];
+    const Window window = windowAt(y);
+    const std::uint32_t* colours = window.colours[window.centre];
+    // Neighbours are mostly alike: the mix found last is tried before the table.
+    std::uint32_t lastKey = 0;
+    const FlatMix* last = nullptr;
     for (std::size_t x = 0; x < width_; ++x) {
       const std::uint8_t* c = rgb + 3 * x;
       if (const int exact = exactIndex(c); exact >= 0) {
@@ -136,37 +150,60 @@ class DiffusedReduction : public RowReduction {
         continue;
       }
       if (flatAreas_ == FlatAreas::kLeaveFree) continue;
-      const Flatness flatness = flatnessAt(x, y);
+      const Flatness flatness = flatnessAt(x, window);
       const bool flat = flatness != Flatness::kNone;
-      if (!flat && !isSmooth(x, y)) continue;
-      const std::uint32_t key =
-          std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2] | std::uint32_t{flat} << 24;
-      auto found = mixes_.find(key);
-      if (found == mixes_.end()) {
-        if (mixes_.size() == kMostFlatColours) continue;
-        const FlatMix mix = flat ? flatColours(linear + 3 * x, c) : usualColours(c);
-        found = mixes_.emplace(key, mix).first;
+      if (!flat && !isSmooth(x, window)) continue;
+      const std::uint32_t key = colours[x] | std::uint32_t{flat} << 24;
+      if (last == nullptr || key != lastKey) {
+        auto found = mixes_.find(key);
+        if (found == mixes_.end()) {
+          if (mixes_.size() == kMostFlatColours) continue;
+          const FlatMix mix = flat ? flatColours(linear + 3 * x, c) : usualColours(c);
+          found = mixes_.emplace(key, mix).first;
+        }
+        // The table's entries stay where they are as it grows.
+        last = &found->second;
+        lastKey = key;
       }
-      allowed[x] = found->second.colours;
+      allowed[x] = last->colours;
       // A flat pixel's colour is the mix its few colours make, so that nothing is left over for
       // the pixels around it to make up; one beside an edge keeps its own, as the mix may have
       // let go of some of its hue and the edge's neighbours would be left to make it up; a smooth
       // one's neighbours differ a little, so it keeps its own, which the usual colours make.
-      if (flatness == Flatness::kInside)
-        std::copy(found->second.linear, found->second.linear + 3, linear + 3 * x);
+      if (flatness == Flatness::kInside) std::copy(last->linear, last->linear + 3, linear + 3 * x);
     }
+  }
+
+  // The rows up to kFlatReach above and below a row, those inside the picture, as the tests of
+  // each of its pixels read them: `count` rows, the row itself at `centre`.
+  struct Window {
+    std::size_t count, centre;
+    std::array<const std::uint8_t*, kFlatRows> rgb, runs;
+    std::array<const std::uint32_t*, kFlatRows> colours;
+  };
+  Window windowAt(std::size_t y) {
+    const Span rows = around(y, height_);
+    Window w{rows.to - rows.from, y - rows.from, {}, {}, {}};
+    for (std::size_t i = 0; i < w.count; ++i) {
+      w.rgb[i] = rgbRow(rows.from + i);
+      w.runs[i] = runsRow(rows.from + i);
+      w.colours[i] = coloursRow(rows.from + i);
+    }
+    return w;
   }
 
   // Whether every pixel up to kFlatReach from it across and down, those inside the picture, is
   // within kSmoothSpread of it in each channel.
-  bool isSmooth(std::size_t x, std::size_t y) {
+  bool isSmooth(std::size_t x, const Window& window) const {
     if (width_ <= 2 * kFlatReach) return false;
-    const Span rows = around(y, height_), columns = around(x, width_);
-    const std::uint8_t* colour = rgbRow(y) + 3 * x;
-    for (std::size_t at = rows.from; at < rows.to; ++at) {
-      const std::uint8_t* row = rgbRow(at);
-      for (std::size_t i = 3 * columns.from; i < 3 * columns.to; ++i) {
-        if (std::abs(int{row[i]} - int{colour[i % 3]}) > kSmoothSpread) return false;
+    const Span columns = around(x, width_);
+    const std::uint8_t* colour = window.rgb[window.centre] + 3 * x;
+    for (std::size_t r = 0; r < window.count; ++r) {
+      const std::uint8_t* row = window.rgb[r];
+      for (std::size_t i = 3 * columns.from; i < 3 * columns.to; i += 3) {
+        for (std::size_t k = 0; k < 3; ++k) {
+          if (std::abs(int{row[i + k]} - int{colour[k]}) > kSmoothSpread) return false;
+        }
       }
     }
     return true;
@@ -174,17 +211,20 @@ class DiffusedReduction : public RowReduction {
 
   std::uint8_t* rgbRow(std::size_t y) { return &rgb_[3 * width_ * (y % kFlatRows)]; }
   std::uint8_t* runsRow(std::size_t y) { return &runs_[width_ * (y % kFlatRows)]; }
+  // Past either end of the row lie kFlatReach values of kOutside.
+  std::uint32_t* coloursRow(std::size_t y) {
+    return &colours_[(width_ + 2 * kFlatReach) * (y % kFlatRows) + kFlatReach];
+  }
 
   // For each pixel of row y, whether the pixels up to kFlatReach either side of it in the row,
   // those inside the picture, are of its colour.
   void markRuns(std::size_t y) {
-    const std::uint8_t* rgb = rgbRow(y);
+    const std::uint32_t* colours = coloursRow(y);
     std::uint8_t* runs = runsRow(y);
     for (std::size_t x = 0; x < width_; ++x) {
       const Span columns = around(x, width_);
       bool same = true;
-      for (std::size_t at = columns.from; at < columns.to && same; ++at)
-        same = std::equal(rgb + 3 * x, rgb + 3 * x + 3, rgb + 3 * at);
+      for (std::size_t at = columns.from; at < columns.to; ++at) same &= colours[at] == colours[x];
       runs[x] = same;
     }
   }
@@ -194,42 +234,34 @@ class DiffusedReduction : public RowReduction {
   // colour, its edge rows along another area included). Beside an edge: of the pixels up to
   // kFlatReach from it across and down, at least three in five are of its colour, or two in five
   // and no other colour as many (where two lines meet beside it).
-  Flatness flatnessAt(std::size_t x, std::size_t y) {
+  Flatness flatnessAt(std::size_t x, const Window& window) const {
     if (width_ <= kFlatReach) return Flatness::kNone;
-    const Span rows = around(y, height_), columns = around(x, width_);
-    const std::uint8_t* colour = rgbRow(y) + 3 * x;
-    if (runsRow(y)[x]) {
+    const std::uint32_t colour = window.colours[window.centre][x];
+    if (window.runs[window.centre][x]) {
       std::size_t alike = 0;
-      for (std::size_t at = rows.from; at < rows.to; ++at) {
-        if (runsRow(at)[x] && std::equal(colour, colour + 3, rgbRow(at) + 3 * x)) ++alike;
-      }
-      if (alike >= std::min(kFlatReach + 1, rows.to - rows.from)) return Flatness::kInside;
+      for (std::size_t r = 0; r < window.count; ++r)
+        alike += window.runs[r][x] && window.colours[r][x] == colour;
+      if (alike >= std::min(kFlatReach + 1, window.count)) return Flatness::kInside;
     }
-    const std::size_t window = (rows.to - rows.from) * (columns.to - columns.from);
-    // In a photograph nearly every pixel fails here, most after a few of its neighbours.
-    const std::size_t mostUnlike = window - (2 * window + 4) / 5;
-    std::size_t alike = 0, unlike = 0;
-    for (std::size_t at = rows.from; at < rows.to; ++at) {
-      const std::uint8_t* row = rgbRow(at);
-      for (std::size_t i = columns.from; i < columns.to; ++i) {
-        if (std::equal(colour, colour + 3, row + 3 * i)) {
-          ++alike;
-        } else if (++unlike > mostUnlike) {
-          return Flatness::kNone;
-        }
-      }
+    const Span columns = around(x, width_);
+    const std::size_t size = window.count * (columns.to - columns.from);
+    // The margins past the row's ends hold no pixel's colour, so every row is read whole.
+    std::size_t alike = 0;
+    for (std::size_t r = 0; r < window.count; ++r) {
+      const std::uint32_t* row = window.colours[r] - kFlatReach + x;
+      for (std::size_t i = 0; i < kFlatRows; ++i) alike += row[i] == colour;
     }
-    if (5 * alike < 2 * window) return Flatness::kNone;
-    if (5 * alike >= 3 * window) return Flatness::kBesideEdge;
-    std::array<const std::uint8_t*, kFlatRows * kFlatRows> others{};
+    if (5 * alike < 2 * size) return Flatness::kNone;
+    if (5 * alike >= 3 * size) return Flatness::kBesideEdge;
+    std::array<std::uint32_t, kFlatRows * kFlatRows> others{};
     std::array<std::size_t, kFlatRows * kFlatRows> counts{};
     std::size_t kinds = 0;
-    for (std::size_t at = rows.from; at < rows.to; ++at) {
+    for (std::size_t r = 0; r < window.count; ++r) {
       for (std::size_t i = columns.from; i < columns.to; ++i) {
-        const std::uint8_t* other = rgbRow(at) + 3 * i;
-        if (std::equal(colour, colour + 3, other)) continue;
+        const std::uint32_t other = window.colours[r][i];
+        if (other == colour) continue;
         std::size_t k = 0;
-        while (k < kinds && !std::equal(other, other + 3, others[k])) ++k;
+        while (k < kinds && others[k] != other) ++k;
         if (k == kinds) others[kinds++] = other;
         if (++counts[k] >= alike) return Flatness::kNone;
       }
@@ -260,8 +292,10 @@ class DiffusedReduction : public RowReduction {
   FlatAreas flatAreas_;
   std::vector<std::uint8_t> indices_;
   std::vector<std::uint16_t> allowed_;  // the colours each pixel may take
-  // The last rows in as they came, and whether each pixel of them is inside a run of its colour.
+  // The last rows in as they came, and whether each pixel of them is inside a run of its colour;
+  // the same rows packed, each colour one number for quick comparing.
   std::vector<std::uint8_t> rgb_, runs_;
+  std::vector<std::uint32_t> colours_;
   // The few colours of each colour met in a flat area (mixingColours or usualColours) and in a
   // smooth one (usualColours), by colour and whether flat
   std::unordered_map<std::uint32_t, FlatMix> mixes_;
