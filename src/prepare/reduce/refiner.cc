@@ -45,24 +45,34 @@ struct alignas(16) Quad {
   float v[4];
 };
 
-// out[x] = the sum over d of g[d + r] times src[x + d], the terms added in order of d. With the
-// reach a constant the compiler runs the sum for several pixels at once.
-template <int r>
-void correlateRow(const float* src, const float* g, float* out, std::size_t n) {
-  for (std::size_t x = 0; x < n; ++x) {
-    float s = 0;
-    for (int d = -r; d <= r; ++d) s += g[d + r] * src[static_cast<long>(x) + d];
-    out[x] = s;
-  }
-}
+// The most terms of any of the blurs' sums.
+constexpr std::size_t kMostTerms = 2 * kBroadReach + 1;
 
-// The same down columns: rows[i] is the row at offset i - r.
-template <int r>
-void correlateColumns(const float* const* rows, const float* g, float* out, std::size_t n) {
-  for (std::size_t x = 0; x < n; ++x) {
-    float s = 0;
-    for (int i = 0; i <= 2 * r; ++i) s += g[i] * rows[i][x];
-    out[x] = s;
+// out[x] = the sum over i of w[i] times rows[i][x], the terms added in order of i, from zero or
+// from the first term (the two differ in the sign of a zero). A block of sums kept in locals runs
+// as vector operations, each term read once, without the compiler having to prove that the rows
+// and `out` do not overlap.
+void weightedSum(const float* const* rows, const float* w, std::size_t terms, bool fromZero,
+                 float* out, std::size_t n) {
+  constexpr std::size_t kBlock = 16;
+  const float start = 0;
+  std::size_t x = 0;
+  for (; x + kBlock <= n; x += kBlock) {
+    float sum[kBlock];
+    for (std::size_t j = 0; j < kBlock; ++j) sum[j] = w[0] * rows[0][x + j];
+    if (fromZero) {
+      for (std::size_t j = 0; j < kBlock; ++j) sum[j] = start + sum[j];
+    }
+    for (std::size_t i = 1; i < terms; ++i) {
+      for (std::size_t j = 0; j < kBlock; ++j) sum[j] += w[i] * rows[i][x + j];
+    }
+    std::copy(sum, sum + kBlock, out + x);
+  }
+  for (; x < n; ++x) {
+    float sum = w[0] * rows[0][x];
+    if (fromZero) sum = start + sum;
+    for (std::size_t i = 1; i < terms; ++i) sum += w[i] * rows[i][x];
+    out[x] = sum;
   }
 }
 
@@ -316,27 +326,20 @@ class Refiner::Sweeps {
         const std::size_t p = y * width_ + x;
         error[x] = colour_[indices_[p]].v[k] - in[3 * x + k];
       }
-      if (k == 0) {
-        correlateRow<kLumaReach>(error, luma_.data(), ringRow(k, static_cast<long>(y)), width_);
-      } else {
-        correlateRow<kChromaReach>(error, chroma_.data(), ringRow(k, static_cast<long>(y)), width_);
-      }
+      const std::vector<float>& g = narrowOf(k);
+      const long r = reachOf(k);
+      std::array<const float*, kMostTerms> from{};
+      for (long d = -r; d <= r; ++d) from[static_cast<std::size_t>(d + r)] = error + d;
+      weightedSum(from.data(), g.data(), g.size(), true, ringRow(k, static_cast<long>(y)), width_);
       // The line split by position modulo the grid step, so that reading every step-th value
       // of it is reading one of these straight through.
       for (std::size_t i = 0; i < line_.size(); ++i) {
         phases_[(i % kBroadGridStep) * phaseLength_ + i / kBroadGridStep] = line_[i];
       }
       float* node = acrossRow(k, y);
-      for (long d = -reach; d <= reach; ++d) {
-        const float w = broad_[static_cast<std::size_t>(d + reach)];
-        const std::size_t t = static_cast<std::size_t>(reach + d);
-        const float* src = &phases_[(t % kBroadGridStep) * phaseLength_ + t / kBroadGridStep];
-        if (d == -reach) {
-          for (std::size_t gx = 0; gx < inside; ++gx) node[gx] = w * src[gx];
-        } else {
-          for (std::size_t gx = 0; gx < inside; ++gx) node[gx] += w * src[gx];
-        }
-      }
+      for (std::size_t t = 0; t < broad_.size(); ++t)
+        from[t] = &phases_[(t % kBroadGridStep) * phaseLength_ + t / kBroadGridStep];
+      weightedSum(from.data(), broad_.data(), broad_.size(), false, node, inside);
       for (std::size_t gx = inside; gx < columns; ++gx) {
         float sumAtEnd = 0;
         for (long d = -reach; d <= reach; ++d) {
@@ -358,26 +361,13 @@ class Refiner::Sweeps {
     narrowOwner_[narrowSlot(y)] = y;
     narrowPass_[narrowSlot(y)] = 0;
 #endif
-    const long top = y - r;
-    if (top >= 0 && top + 2 * r < static_cast<long>(height_)) {
-      std::array<const float*, 2 * kNarrowReach + 1> from{};
-      for (long i = 0; i <= 2 * r; ++i) from[static_cast<std::size_t>(i)] = ringRow(k, top + i);
-      if (k == 0) {
-        correlateColumns<kLumaReach>(from.data(), narrow.data(), sum_.data(), width_);
-      } else {
-        correlateColumns<kChromaReach>(from.data(), narrow.data(), sum_.data(), width_);
-      }
-    } else {
-      // Near the top and the bottom, rows past the edge count as zero.
-      std::fill(sum_.begin(), sum_.begin() + static_cast<long>(width_), 0.0f);
-      for (long d = -r; d <= r; ++d) {
-        const long from = y + d;
-        if (from < 0 || from >= static_cast<long>(height_)) continue;
-        const float w = narrow[static_cast<std::size_t>(d + r)];
-        const float* src = ringRow(k, from);
-        for (std::size_t x = 0; x < width_; ++x) sum_[x] += w * src[x];
-      }
-    }
+    // Rows past the top and the bottom count as zero: they are left out.
+    const long first = std::max(-r, -y), last = std::min(r, static_cast<long>(height_) - 1 - y);
+    std::array<const float*, kMostTerms> from{};
+    for (long d = first; d <= last; ++d)
+      from[static_cast<std::size_t>(d - first)] = ringRow(k, y + d);
+    weightedSum(from.data(), &narrow[static_cast<std::size_t>(first + r)],
+                static_cast<std::size_t>(last - first + 1), true, sum_.data(), width_);
     for (std::size_t x = 0; x < width_; ++x) out[x].v[k] = sum_[x];
   }
 
@@ -390,16 +380,16 @@ class Refiner::Sweeps {
       const long needs = std::min(y + reach + 1, static_cast<long>(height_));
       if (static_cast<long>(rowsIn_) < needs) break;
       Quad* out = gridRow(static_cast<long>(gridReady_));
+      // Rows past the top and the bottom count as zero: they are left out.
+      const long first = std::max(-reach, -y);
+      const long last = std::min(reach, static_cast<long>(height_) - 1 - y);
+      assert(y + first + static_cast<long>(kAcrossRows) >= static_cast<long>(rowsIn_));
       for (std::size_t k = 0; k < 3; ++k) {
-        std::fill(sum_.begin(), sum_.begin() + static_cast<long>(columns), 0.0f);
-        for (long d = -reach; d <= reach; ++d) {
-          const long from = y + d;
-          if (from < 0 || from >= static_cast<long>(height_)) continue;
-          const float w = broad_[static_cast<std::size_t>(d + reach)];
-          assert(from + static_cast<long>(kAcrossRows) >= static_cast<long>(rowsIn_));
-          const float* src = acrossRow(k, static_cast<std::size_t>(from));
-          for (std::size_t gx = 0; gx < columns; ++gx) sum_[gx] += w * src[gx];
-        }
+        std::array<const float*, kMostTerms> from{};
+        for (long d = first; d <= last; ++d)
+          from[static_cast<std::size_t>(d - first)] = acrossRow(k, static_cast<std::size_t>(y + d));
+        weightedSum(from.data(), &broad_[static_cast<std::size_t>(first + reach)],
+                    static_cast<std::size_t>(last - first + 1), true, sum_.data(), columns);
         for (std::size_t gx = 0; gx < columns; ++gx) out[gx].v[k] = sum_[gx];
       }
     }
