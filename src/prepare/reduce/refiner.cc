@@ -45,6 +45,45 @@ struct alignas(16) Quad {
   float v[4];
 };
 
+// Four floats as one vector where the compiler offers one (GCC, Clang), which it does not reliably
+// find on its own in the sweep; lane by lane elsewhere. The arithmetic is the same either way.
+#if defined(__GNUC__)
+typedef float Lanes __attribute__((vector_size(16)));
+#else
+struct Lanes {
+  float v[4];
+  float operator[](std::size_t k) const { return v[k]; }
+};
+template <typename Op>
+Lanes eachLane(const Lanes& a, const Lanes& b, Op op) {
+  return {{op(a.v[0], b.v[0]), op(a.v[1], b.v[1]), op(a.v[2], b.v[2]), op(a.v[3], b.v[3])}};
+}
+Lanes operator+(const Lanes& a, const Lanes& b) {
+  return eachLane(a, b, [](float p, float q) { return p + q; });
+}
+Lanes operator-(const Lanes& a, const Lanes& b) {
+  return eachLane(a, b, [](float p, float q) { return p - q; });
+}
+Lanes operator*(const Lanes& a, const Lanes& b) {
+  return eachLane(a, b, [](float p, float q) { return p * q; });
+}
+Lanes operator*(float s, const Lanes& b) {
+  return {{s * b.v[0], s * b.v[1], s * b.v[2], s * b.v[3]}};
+}
+Lanes operator*(const Lanes& a, float s) {
+  return {{a.v[0] * s, a.v[1] * s, a.v[2] * s, a.v[3] * s}};
+}
+#endif
+
+Lanes lanes(const float* v) {
+  Lanes l;
+  std::memcpy(&l, v, sizeof l);
+  return l;
+}
+void put(float* v, const Lanes& l) {
+  std::memcpy(v, &l, sizeof l);
+}
+
 // The most terms of any of the blurs' sums.
 constexpr std::size_t kMostTerms = 2 * kBroadReach + 1;
 
@@ -79,36 +118,16 @@ void weightedSum(const float* const* rows, const float* w, std::size_t terms, bo
 // The change in the filtered error per unit change of a pixel's colour, from the narrow
 // correlation n, the broad one interpolated between the nodes around the pixel, and the pixel's
 // own colour against the input's (three channels; the fourth float read is the next pixel's, a
-// zero weight takes it out). GCC and Clang get it as vector operations, which they do not
-// find on their own here; other compilers get the same arithmetic lane by lane.
-Quad pullAt(const Quad* above, const Quad* below, const Quad& n, const float* input,
-            const Quad& now, float fx, float fy) {
-  Quad pull;
-#if defined(__GNUC__)
-  typedef float Lanes __attribute__((vector_size(16)));
-  const auto lanes = [](const float* v) {
-    Lanes l;
-    std::memcpy(&l, v, sizeof l);
-    return l;
-  };
+// zero weight takes it out).
+Lanes pullAt(const Quad* above, const Quad* below, const Quad& n, const float* input,
+             const Quad& now, float fx, float fy) {
   const Lanes a = lanes(above[0].v), b = lanes(above[1].v);
   const Lanes c = lanes(below[0].v), d = lanes(below[1].v);
   const Lanes upper = a + fx * (b - a);
   const Lanes lower = c + fx * (d - c);
   const Lanes broad = upper + fy * (lower - upper);
-  const Lanes u = 2 * (lanes(kChannelWeight) * lanes(n.v) + lanes(kBroadWeight) * broad) +
-                  2 * lanes(kPointWeight) * (lanes(now.v) - lanes(input));
-  std::memcpy(pull.v, &u, sizeof u);
-#else
-  for (std::size_t k = 0; k < 4; ++k) {
-    const float upper = above[0].v[k] + fx * (above[1].v[k] - above[0].v[k]);
-    const float lower = below[0].v[k] + fx * (below[1].v[k] - below[0].v[k]);
-    const float broad = upper + fy * (lower - upper);
-    pull.v[k] = 2 * (kChannelWeight[k] * n.v[k] + kBroadWeight[k] * broad) +
-                2 * kPointWeight[k] * (now.v[k] - input[k]);
-  }
-#endif
-  return pull;
+  return 2.0f * (lanes(kChannelWeight) * lanes(n.v) + lanes(kBroadWeight) * broad) +
+         2.0f * lanes(kPointWeight) * (lanes(now.v) - lanes(input));
 }
 
 }  // namespace
@@ -245,16 +264,16 @@ class Refiner::Sweeps {
       const float fx = static_cast<float>(x - gx * kBroadGridStep) / kBroadGridStep;
       const int current = index[x];
       // The pull on this pixel: how the error changes with its colour, channel by channel.
-      const Quad pull =
+      const Lanes u =
           pullAt(top + gx, bottom + gx, narrow[x], input + 3 * x, colour_[current], fx, fy);
-      const float* u = pull.v;
       const Moves& m = moves_[current];
       const float size = u[0] * u[0] * kInverseWeight[0] + u[1] * u[1] * kInverseWeight[1] +
                          u[2] * u[2] * kInverseWeight[2];
       if (size < m.noMoveBelow) continue;
-      float gains[kColours];
-      for (int j = 0; j < kColours; ++j) {
-        gains[j] = m.self[j] + m.step[0][j] * u[0] + m.step[1][j] * u[1] + m.step[2][j] * u[2];
+      alignas(16) float gains[kColours];
+      for (int j = 0; j < kColours; j += 4) {
+        put(&gains[j], lanes(&m.self[j]) + lanes(&m.step[0][j]) * u[0] +
+                           lanes(&m.step[1][j]) * u[1] + lanes(&m.step[2][j]) * u[2]);
       }
       if (allowed[x] != kAnyColour) {
         for (int j = 0; j < kColours; ++j)
@@ -398,14 +417,13 @@ class Refiner::Sweeps {
   // The pixel at x, y changed by d: its correlations with both autocorrelations follow. Both
   // buffers have margins wide enough for the whole kernel, so the loops run at a fixed length.
   void apply(std::size_t x, std::size_t y, const Quad& d, [[maybe_unused]] int pass) {
+    const Lanes change = lanes(d.v);
     std::size_t slot = narrowSlot(static_cast<long>(y) - kNarrowReach);
     for (int dy = -kNarrowReach; dy <= kNarrowReach; ++dy) {
 #ifndef NDEBUG
       touchNarrow(static_cast<long>(y) + dy, pass);
 #endif
-      const Quad wy = narrowTaps_[static_cast<std::size_t>(dy + kNarrowReach)];
-      Quad a;
-      for (std::size_t k = 0; k < 4; ++k) a.v[k] = d.v[k] * wy.v[k];
+      const Lanes a = change * lanes(narrowTaps_[static_cast<std::size_t>(dy + kNarrowReach)].v);
       addScaled(&narrow_[slot * narrowStride_ + x], a, narrowTaps_);
       if (++slot == narrowSlots_) slot = 0;
     }
@@ -417,29 +435,18 @@ class Refiner::Sweeps {
 #ifndef NDEBUG
       touchGrid(gy0 + static_cast<long>(j), pass);
 #endif
-      Quad a;
-      for (std::size_t k = 0; k < 4; ++k) a.v[k] = wy[j] * d.v[k];
-      addScaled(gridRow(gy0 + static_cast<long>(j)) + gx0, a, broadTaps_[px]);
+      addScaled(gridRow(gy0 + static_cast<long>(j)) + gx0, wy[j] * change, broadTaps_[px]);
     }
   }
 
-  // row[i] += a times w[i], lane by lane. Each quad is read into a local, updated and written
-  // back, in a function of its own: the form compilers reliably turn into vector operations.
+  // row[i] += a times w[i], lane by lane.
   template <std::size_t n>
-  static void addScaled(Quad* row, const Quad a, const std::array<Quad, n>& w) {
-    for (std::size_t i = 0; i < n; ++i) {
-      Quad c = row[i];
-      for (std::size_t k = 0; k < 4; ++k) c.v[k] += a.v[k] * w[i].v[k];
-      row[i] = c;
-    }
+  static void addScaled(Quad* row, const Lanes& a, const std::array<Quad, n>& w) {
+    for (std::size_t i = 0; i < n; ++i) put(row[i].v, lanes(row[i].v) + a * lanes(w[i].v));
   }
   template <std::size_t n>
-  static void addScaled(Quad* row, const Quad a, const std::array<float, n>& w) {
-    for (std::size_t i = 0; i < n; ++i) {
-      Quad c = row[i];
-      for (std::size_t k = 0; k < 4; ++k) c.v[k] += a.v[k] * w[i];
-      row[i] = c;
-    }
+  static void addScaled(Quad* row, const Lanes& a, const std::array<float, n>& w) {
+    for (std::size_t i = 0; i < n; ++i) put(row[i].v, lanes(row[i].v) + a * w[i]);
   }
 
   // Rows blurred broadly across that the grid's blur down may still need.
