@@ -101,6 +101,12 @@ class DiffusedReduction : public RowReduction {
         rgb_(3 * width * std::min(height, kFlatRows)),
         runs_(width * std::min(height, kFlatRows)),
         colours_((width + 2 * kFlatReach) * std::min(height, kFlatRows), kOutside),
+        spread_(9 * width * std::min(height, kFlatRows)),
+        line_(width + 2 * kFlatReach),
+        alike_(width),
+        smooth_(width),
+        least_(width),
+        most_(width),
         // Taken in one by one, rows are done with soon after; all at the end, every row is kept.
         rowsKept_(std::max<std::size_t>(
             schedule == ColourReducer::Schedule::kAtTheEnd ? height : std::min(height, kRowsInUse),
@@ -119,6 +125,7 @@ class DiffusedReduction : public RowReduction {
     std::uint32_t* colours = coloursRow(y);
     for (std::size_t x = 0; x < width_; ++x) colours[x] = packed(rgb + 3 * x);
     markRuns(y);
+    markSpread(y);
     arrived_ = y + 1;
     // A row is judged once the rows below it that the flat test reads are in.
     for (; judged_ < arrived_ && (judged_ + kFlatReach < arrived_ || arrived_ == height_);
@@ -140,6 +147,10 @@ class DiffusedReduction : public RowReduction {
     std::uint16_t* allowed = &allowed_[y * width_];
     const Window window = windowAt(y);
     const std::uint32_t* colours = window.colours[window.centre];
+    if (flatAreas_ == FlatAreas::kMixFromFew) {
+      countAlike(window);
+      markSmooth(window);
+    }
     // Neighbours are mostly alike: the mix found last is tried before the table.
     std::uint32_t lastKey = 0;
     const FlatMix* last = nullptr;
@@ -152,7 +163,7 @@ class DiffusedReduction : public RowReduction {
       if (flatAreas_ == FlatAreas::kLeaveFree) continue;
       const Flatness flatness = flatnessAt(x, window);
       const bool flat = flatness != Flatness::kNone;
-      if (!flat && !isSmooth(x, window)) continue;
+      if (!flat && !smooth_[x]) continue;
       const std::uint32_t key = colours[x] | std::uint32_t{flat} << 24;
       if (last == nullptr || key != lastKey) {
         auto found = mixes_.find(key);
@@ -180,37 +191,95 @@ class DiffusedReduction : public RowReduction {
     std::size_t count, centre;
     std::array<const std::uint8_t*, kFlatRows> rgb, runs;
     std::array<const std::uint32_t*, kFlatRows> colours;
+    std::array<const std::uint8_t*, kFlatRows> spread;
   };
   Window windowAt(std::size_t y) {
     const Span rows = around(y, height_);
-    Window w{rows.to - rows.from, y - rows.from, {}, {}, {}};
+    Window w{rows.to - rows.from, y - rows.from, {}, {}, {}, {}};
     for (std::size_t i = 0; i < w.count; ++i) {
       w.rgb[i] = rgbRow(rows.from + i);
       w.runs[i] = runsRow(rows.from + i);
       w.colours[i] = coloursRow(rows.from + i);
+      w.spread[i] = spreadRow(rows.from + i);
     }
     return w;
   }
 
-  // Whether every pixel up to kFlatReach from it across and down, those inside the picture, is
-  // within kSmoothSpread of it in each channel.
-  bool isSmooth(std::size_t x, const Window& window) const {
-    if (width_ <= 2 * kFlatReach) return false;
-    const Span columns = around(x, width_);
-    const std::uint8_t* colour = window.rgb[window.centre] + 3 * x;
-    for (std::size_t r = 0; r < window.count; ++r) {
-      const std::uint8_t* row = window.rgb[r];
-      for (std::size_t i = 3 * columns.from; i < 3 * columns.to; i += 3) {
-        for (std::size_t k = 0; k < 3; ++k) {
-          if (std::abs(int{row[i + k]} - int{colour[k]}) > kSmoothSpread) return false;
+  // Each channel of row y: the pixel's own value, and the least and the most of the pixels up to
+  // kFlatReach either side of it in the row, those inside the picture.
+  void markSpread(std::size_t y) {
+    // Stores of bytes could change any member, as far as the compiler knows: the loops read none,
+    // so that they run as vector operations.
+    const std::size_t n = width_;
+    const std::uint8_t* rgb = rgbRow(y);
+    std::uint8_t* spread = spreadRow(y);
+    // The row's ends repeat past them, which changes no least or most.
+    std::uint8_t* line = &line_[kFlatReach];
+    for (std::size_t k = 0; k < 3; ++k) {
+      std::uint8_t* own = spread + 3 * k * n;
+      std::uint8_t* least = own + n;
+      std::uint8_t* most = least + n;
+      for (std::size_t x = 0; x < n; ++x) line[x] = rgb[3 * x + k];
+      std::fill(line - kFlatReach, line, line[0]);
+      std::fill(line + n, line + n + kFlatReach, line[n - 1]);
+      std::copy(line, line + n, own);
+      std::copy(line, line + n, least);
+      std::copy(line, line + n, most);
+      for (std::size_t d = 1; d <= kFlatReach; ++d) {
+        const std::uint8_t* before = line - d;
+        const std::uint8_t* after = line + d;
+        for (std::size_t x = 0; x < n; ++x) {
+          least[x] = std::min(least[x], std::min(before[x], after[x]));
+          most[x] = std::max(most[x], std::max(before[x], after[x]));
         }
       }
     }
-    return true;
+  }
+
+  // For each pixel of the window's row, whether every pixel up to kFlatReach from it across and
+  // down, those inside the picture, is within kSmoothSpread of it in each channel.
+  void markSmooth(const Window& window) {
+    // As in markSpread, the loops read no member.
+    const std::size_t n = width_;
+    std::uint8_t* smooth = smooth_.data();
+    std::uint8_t* low = least_.data();
+    std::uint8_t* high = most_.data();
+    std::fill(smooth, smooth + n, n > 2 * kFlatReach);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::uint8_t* own = window.spread[window.centre] + 3 * k * n;
+      std::copy(own, own + n, low);
+      std::copy(own, own + n, high);
+      for (std::size_t r = 0; r < window.count; ++r) {
+        const std::uint8_t* least = window.spread[r] + (3 * k + 1) * n;
+        const std::uint8_t* most = least + n;
+        for (std::size_t x = 0; x < n; ++x) {
+          low[x] = std::min(low[x], least[x]);
+          high[x] = std::max(high[x], most[x]);
+        }
+      }
+      for (std::size_t x = 0; x < n; ++x) {
+        const bool near = (high[x] - own[x] <= kSmoothSpread) & (own[x] - low[x] <= kSmoothSpread);
+        smooth[x] = static_cast<std::uint8_t>(smooth[x] & near);
+      }
+    }
+  }
+
+  // For each pixel of the window's row, how many of the pixels up to kFlatReach from it across
+  // and down are of its colour. The margins past the rows' ends hold no pixel's colour.
+  void countAlike(const Window& window) {
+    std::fill(alike_.begin(), alike_.end(), 0u);
+    const std::uint32_t* centre = window.colours[window.centre];
+    for (std::size_t r = 0; r < window.count; ++r) {
+      for (std::size_t i = 0; i < kFlatRows; ++i) {
+        const std::uint32_t* row = window.colours[r] + i - kFlatReach;
+        for (std::size_t x = 0; x < width_; ++x) alike_[x] += row[x] == centre[x];
+      }
+    }
   }
 
   std::uint8_t* rgbRow(std::size_t y) { return &rgb_[3 * width_ * (y % kFlatRows)]; }
   std::uint8_t* runsRow(std::size_t y) { return &runs_[width_ * (y % kFlatRows)]; }
+  std::uint8_t* spreadRow(std::size_t y) { return &spread_[9 * width_ * (y % kFlatRows)]; }
   // Past either end of the row lie kFlatReach values of kOutside.
   std::uint32_t* coloursRow(std::size_t y) {
     return &colours_[(width_ + 2 * kFlatReach) * (y % kFlatRows) + kFlatReach];
@@ -245,12 +314,7 @@ class DiffusedReduction : public RowReduction {
     }
     const Span columns = around(x, width_);
     const std::size_t size = window.count * (columns.to - columns.from);
-    // The margins past the row's ends hold no pixel's colour, so every row is read whole.
-    std::size_t alike = 0;
-    for (std::size_t r = 0; r < window.count; ++r) {
-      const std::uint32_t* row = window.colours[r] - kFlatReach + x;
-      for (std::size_t i = 0; i < kFlatRows; ++i) alike += row[i] == colour;
-    }
+    const std::size_t alike = alike_[x];
     if (5 * alike < 2 * size) return Flatness::kNone;
     if (5 * alike >= 3 * size) return Flatness::kBesideEdge;
     std::array<std::uint32_t, kFlatRows * kFlatRows> others{};
@@ -296,6 +360,11 @@ class DiffusedReduction : public RowReduction {
   // the same rows packed, each colour one number for quick comparing.
   std::vector<std::uint8_t> rgb_, runs_;
   std::vector<std::uint32_t> colours_;
+  // The same rows channel by channel (markSpread), and a row with margins to work it out in.
+  std::vector<std::uint8_t> spread_, line_;
+  // For the row being judged: the counts of countAlike, the flags of markSmooth and its work.
+  std::vector<std::uint32_t> alike_;
+  std::vector<std::uint8_t> smooth_, least_, most_;
   // The few colours of each colour met in a flat area (mixingColours or usualColours) and in a
   // smooth one (usualColours), by colour and whether flat
   std::unordered_map<std::uint32_t, FlatMix> mixes_;
