@@ -67,10 +67,7 @@ Span around(std::size_t at, std::size_t size) {
   return {at < kFlatReach ? 0 : at - kFlatReach, std::min(at + kFlatReach + 1, size)};
 }
 
-// A colour (red, green, blue) as one number, and a number no colour becomes.
-std::uint32_t packed(const std::uint8_t* rgb) {
-  return std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
-}
+// A number no packedColour becomes.
 constexpr std::uint32_t kOutside = 0xFFFFFFFF;
 
 FlatMix usualColours(const std::uint8_t* rgb);
@@ -123,7 +120,8 @@ class DiffusedReduction : public RowReduction {
     srgbToLinear(rgb, 3 * width_, &linear_[3 * width_ * (y % rowsKept_)]);
     std::copy(rgb, rgb + 3 * width_, rgbRow(y));
     std::uint32_t* colours = coloursRow(y);
-    for (std::size_t x = 0; x < width_; ++x) colours[x] = packed(rgb + 3 * x);
+    for (std::size_t x = 0; x < width_; ++x)
+      colours[x] = packedColour(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
     markRuns(y);
     markSpread(y);
     arrived_ = y + 1;
