@@ -67,6 +67,9 @@ Lanes operator-(const Lanes& a, const Lanes& b) {
 Lanes operator*(const Lanes& a, const Lanes& b) {
   return eachLane(a, b, [](float p, float q) { return p * q; });
 }
+Lanes operator+(float s, const Lanes& b) {
+  return {{s + b.v[0], s + b.v[1], s + b.v[2], s + b.v[3]}};
+}
 Lanes operator*(float s, const Lanes& b) {
   return {{s * b.v[0], s * b.v[1], s * b.v[2], s * b.v[3]}};
 }
@@ -84,28 +87,24 @@ void put(float* v, const Lanes& l) {
   std::memcpy(v, &l, sizeof l);
 }
 
-// The most terms of any of the blurs' sums.
-constexpr std::size_t kMostTerms = 2 * kBroadReach + 1;
-
 // out[x] = the sum over i of w[i] times rows[i][x], the terms added in order of i, from zero or
-// from the first term (the two differ in the sign of a zero). A block of sums kept in locals runs
-// as vector operations, each term read once, without the compiler having to prove that the rows
-// and `out` do not overlap.
+// from the first term (the two differ in the sign of a zero). A block of sums kept in vectors,
+// each term read once.
 void weightedSum(const float* const* rows, const float* w, std::size_t terms, bool fromZero,
                  float* out, std::size_t n) {
-  constexpr std::size_t kBlock = 16;
+  constexpr std::size_t kBlock = 4;  // vectors of four
   const float start = 0;
   std::size_t x = 0;
-  for (; x + kBlock <= n; x += kBlock) {
-    float sum[kBlock];
-    for (std::size_t j = 0; j < kBlock; ++j) sum[j] = w[0] * rows[0][x + j];
+  for (; x + 4 * kBlock <= n; x += 4 * kBlock) {
+    Lanes sum[kBlock];
+    for (std::size_t j = 0; j < kBlock; ++j) sum[j] = w[0] * lanes(rows[0] + x + 4 * j);
     if (fromZero) {
       for (std::size_t j = 0; j < kBlock; ++j) sum[j] = start + sum[j];
     }
     for (std::size_t i = 1; i < terms; ++i) {
-      for (std::size_t j = 0; j < kBlock; ++j) sum[j] += w[i] * rows[i][x + j];
+      for (std::size_t j = 0; j < kBlock; ++j) sum[j] = sum[j] + w[i] * lanes(rows[i] + x + 4 * j);
     }
-    std::copy(sum, sum + kBlock, out + x);
+    for (std::size_t j = 0; j < kBlock; ++j) put(out + x + 4 * j, sum[j]);
   }
   for (; x < n; ++x) {
     float sum = w[0] * rows[0][x];
@@ -114,6 +113,9 @@ void weightedSum(const float* const* rows, const float* w, std::size_t terms, bo
     out[x] = sum;
   }
 }
+
+// The most terms of any of the blurs' sums.
+constexpr std::size_t kMostTerms = 2 * kBroadReach + 1;
 
 // The change in the filtered error per unit change of a pixel's colour, from the narrow
 // correlation n, the broad one interpolated between the nodes around the pixel, and the pixel's
