@@ -354,8 +354,9 @@ class Refiner::Sweeps {
       weightedSum(from.data(), g.data(), g.size(), true, ringRow(k, static_cast<long>(y)), width_);
       // The line split by position modulo the grid step, so that reading every step-th value
       // of it is reading one of these straight through.
-      for (std::size_t i = 0; i < line_.size(); ++i) {
-        phases_[(i % kBroadGridStep) * phaseLength_ + i / kBroadGridStep] = line_[i];
+      for (std::size_t phase = 0; phase < kBroadGridStep; ++phase) {
+        float* to = &phases_[phase * phaseLength_];
+        for (std::size_t i = phase; i < line_.size(); i += kBroadGridStep) *to++ = line_[i];
       }
       float* node = acrossRow(k, y);
       for (std::size_t t = 0; t < broad_.size(); ++t)
