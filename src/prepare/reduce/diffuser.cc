@@ -13,8 +13,7 @@ Diffuser::Diffuser(std::size_t width, Error error)
 namespace {
 
 // The nearest to the target of the colours allowed, as nearestLinear measures.
-int nearestAllowed(const float* target, std::uint16_t allowed) {
-  const LinearPalette& pal = linearPalette();
+int nearestAllowed(const float* target, std::uint16_t allowed, const LinearPalette& pal) {
   int best = 0;
   float bestDistance = 1e30f;
   for (int i = 0; i < kColours; ++i) {
@@ -59,8 +58,8 @@ void Diffuser::row(std::size_t y, const float* linear, const std::uint16_t* allo
       ahead[0] = ahead[1] = ahead[2] = 0;
       continue;
     }
-    const int chosen =
-        allowed[x] == kAnyColour ? nearestLinear(target) : nearestAllowed(target, allowed[x]);
+    const int chosen = allowed[x] == kAnyColour ? nearestLinear(target, pal)
+                                                : nearestAllowed(target, allowed[x], pal);
     indices[x] = static_cast<std::uint8_t>(chosen);
     for (std::size_t k = 0; k < 3; ++k) {
       const float e = (target[k] - pal.linear[chosen][k]) / 16;
