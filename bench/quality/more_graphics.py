@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Draws graphics of the kinds the shared set has, but other colours and layouts, to check that a
-change to the colour reduction holds beyond the pictures it was tried on: lettering on a pink, a
-light blue and a cream ground, a dark warm vignette behind a lighter oval, a dialog on a teal
-desktop.
+change to the colour reduction holds beyond the pictures it was tried on: lettering on pink, light
+blue, cream, lavender, peach, light green, light grey, beige and lemon grounds; dark warm
+vignettes behind a lighter oval; dialogs on teal, blue and dark green desktops; a white word mark
+on a dark warm ground.
 
     bench/quality/more_graphics.py DIR
 
@@ -37,22 +38,21 @@ def lettering(ground, path):
     im.save(path)
 
 
-def vignette(path):
+def vignette(path, outer=(38, 26, 18), inner=(112, 82, 58), skin=(214, 160, 128), centre=(300, 210)):
     yy, xx = np.mgrid[0:H, 0:W].astype(float)
-    r = np.hypot((xx - 300) / 320, (yy - 210) / 230)
-    outer, inner = np.array([38, 26, 18.0]), np.array([112, 82, 58.0])
+    r = np.hypot((xx - centre[0]) / 320, (yy - centre[1]) / 230)
     t = np.clip(r, 0, 1)[..., None]
-    img = inner * (1 - t) + outer * t
-    face = np.hypot((xx - 300) / 90, (yy - 190) / 120)
-    skin = np.array([214, 160, 128.0]) * (1 - 0.25 * np.clip(face, 0, 1))[..., None]
-    img = np.where((face < 1)[..., None], skin, img)
+    img = np.array(inner, float) * (1 - t) + np.array(outer, float) * t
+    face = np.hypot((xx - centre[0]) / 90, (yy - centre[1] + 20) / 120)
+    tone = np.array(skin, float) * (1 - 0.25 * np.clip(face, 0, 1))[..., None]
+    img = np.where((face < 1)[..., None], tone, img)
     Image.fromarray(np.round(img).astype(np.uint8)).save(path)
 
 
-def dialog(path):
-    im = Image.new("RGB", (W, H), (0, 128, 128))
+def dialog(path, face=(212, 208, 200), desktop=(0, 128, 128)):
+    im = Image.new("RGB", (W, H), desktop)
     d = ImageDraw.Draw(im)
-    d.rectangle((60, 40, 580, 360), fill=(212, 208, 200), outline=(64, 64, 64))
+    d.rectangle((60, 40, 580, 360), fill=face, outline=(64, 64, 64))
     for x in range(62, 579):
         t = (x - 62) / 516
         d.line((x, 42, x, 62), fill=(int(10 + 156 * t), int(36 + 166 * t), int(106 + 134 * t)))
@@ -67,9 +67,17 @@ def dialog(path):
     d.text((80, 240), "Disabled option", font=f, fill=(128, 128, 128))
     for i, label in enumerate(("OK", "Cancel", "Apply")):
         x = 330 + 80 * i
-        d.rectangle((x, 320, x + 70, 345), fill=(212, 208, 200), outline=(0, 0, 0))
+        d.rectangle((x, 320, x + 70, 345), fill=face, outline=(0, 0, 0))
         d.line((x + 1, 321, x + 69, 321), fill=(255, 255, 255))
         d.text((x + 20, 326), label, font=f, fill=(0, 0, 0))
+    im.save(path)
+
+
+def word_mark(path):
+    im = Image.new("RGB", (W, H), (52, 44, 36))
+    d = ImageDraw.Draw(im)
+    d.text((60, 150), "Orbital Systems", font=font("DejaVuSans-Bold.ttf", 56), fill=(255, 255, 255))
+    d.text((62, 240), "starting up", font=font("DejaVuSans.ttf", 20), fill=(230, 220, 200))
     im.save(path)
 
 
@@ -80,3 +88,11 @@ lettering((226, 236, 248), os.path.join(out, "m2_lettering_blue.png"))
 lettering((248, 240, 212), os.path.join(out, "m3_lettering_cream.png"))
 vignette(os.path.join(out, "m4_vignette.png"))
 dialog(os.path.join(out, "m5_dialog.png"))
+for name, ground in [("lavender", (230, 226, 246)), ("peach", (250, 228, 210)), ("green", (220, 240, 222)),
+                     ("grey", (232, 232, 228)), ("beige", (240, 234, 220)), ("lemon", (250, 250, 215))]:
+    lettering(ground, os.path.join(out, "n_lettering_%s.png" % name))
+vignette(os.path.join(out, "n_vignette_brown.png"), (30, 22, 20), (96, 74, 60), (200, 150, 120), (340, 190))
+vignette(os.path.join(out, "n_vignette_olive.png"), (44, 40, 26), (120, 108, 74), (225, 180, 140))
+dialog(os.path.join(out, "n_dialog_grey.png"), (192, 192, 192), (58, 110, 165))
+dialog(os.path.join(out, "n_dialog_cream.png"), (236, 233, 216), (40, 70, 50))
+word_mark(os.path.join(out, "n_word_mark_dark.png"))

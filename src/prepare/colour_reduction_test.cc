@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bitmap/reference_palette.h"
+#include "prepare/reduce/lab.h"
 
 namespace {
 
@@ -363,18 +364,23 @@ TEST(ColourReductionTest, FrameLinesLeaveNoFringe) {
 }
 
 // A light ground whose hue the screen shows only with dots far from it (mint takes cyan and
-// yellow) is mixed from white and greys: the lettering stays readable on a calm ground.
+// yellow) is mixed from white and greys, with at most a few dots of about its own lightness for
+// a faint tint: no speck far from its lightness, and the lettering stays readable on it.
 TEST(ColourReductionTest, LightTintedGroundBehindLetteringIsCalm) {
   const Colour grounds[] = {{224, 240, 228}, {232, 244, 232}};
   const std::set<std::uint8_t> neutral = {0, 7, 8, 15};
+  const std::set<std::uint8_t> light = {10, 11, 14};  // light green, cyan, yellow
   for (const Colour& ground : grounds) {
     SCOPED_TRACE(testing::Message()
                  << int{ground[0]} << "," << int{ground[1]} << "," << int{ground[2]});
     const std::vector<std::uint8_t> indices =
         reduceColours(dialog({0, 128, 128}, ground), DitherMethod::kBest);
-    std::size_t odd = 0;
-    for (auto p = indices.begin() + 40 * 128; p != indices.end(); ++p) odd += !neutral.count(*p);
-    EXPECT_LE(odd * 100, indices.size() - 40 * 128) << odd << " coloured dots";
+    std::size_t tint = 0;
+    for (auto p = indices.begin() + 40 * 128; p != indices.end(); ++p) {
+      ASSERT_TRUE(neutral.count(*p) || light.count(*p)) << int{*p};
+      tint += light.count(*p);
+    }
+    EXPECT_LE(tint * 100, 4 * (indices.size() - 40 * 128)) << tint << " coloured dots";
   }
 }
 
@@ -464,6 +470,22 @@ TEST(ColourReductionTest, NoneTakesTheNearestColour) {
   }
 }
 
+// The mean in linear light of what the flat area of flat() comes out as.
+std::array<double, 3> flatAreaMean(const std::array<std::uint8_t, 3>& colour) {
+  std::vector<std::uint8_t> indices =
+      reduceColours(flat(colour[0], colour[1], colour[2]), DitherMethod::kBest);
+  indices.resize(64 * 64);
+  std::array<double, 3> sum{};
+  for (const std::uint8_t index : indices) {
+    const Bgr& c = ReferencePalette[index];
+    sum[0] += linear(c.red);
+    sum[1] += linear(c.green);
+    sum[2] += linear(c.blue);
+  }
+  for (double& v : sum) v /= static_cast<double>(indices.size());
+  return sum;
+}
+
 // The eye averages light, so a flat area must average to its colour in linear light.
 TEST(ColourReductionTest, FlatAreasAverageToTheirColour) {
   const std::array<std::uint8_t, 3> colours[] = {
@@ -472,21 +494,25 @@ TEST(ColourReductionTest, FlatAreasAverageToTheirColour) {
   for (const auto& colour : colours) {
     SCOPED_TRACE(testing::Message()
                  << int{colour[0]} << "," << int{colour[1]} << "," << int{colour[2]});
-    const RgbImage image = flat(colour[0], colour[1], colour[2]);
-    std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kBest);
-    indices.resize(64 * 64);
-    double sum[3] = {0, 0, 0};
-    for (const std::uint8_t index : indices) {
-      const Bgr& c = ReferencePalette[index];
-      sum[0] += linear(c.red);
-      sum[1] += linear(c.green);
-      sum[2] += linear(c.blue);
-    }
-    for (int k = 0; k < 3; ++k) {
-      EXPECT_NEAR(sum[k] / static_cast<double>(indices.size()),
-                  linear(colour[static_cast<std::size_t>(k)]), 0.02)
-          << "channel " << k;
-    }
+    const std::array<double, 3> mean = flatAreaMean(colour);
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(mean[k], linear(colour[k]), 0.02) << "channel " << k;
+  }
+}
+
+// A flat dark ground, where a few dots of colour carry all of its tint, keeps its colour as the
+// eye averages it: neither colder nor darker by a shade.
+TEST(ColourReductionTest, DarkFlatGroundsKeepTheirColour) {
+  const std::array<std::uint8_t, 3> grounds[] = {
+      {52, 44, 36}, {38, 26, 18}, {30, 22, 20}, {10, 36, 106}, {40, 70, 50},
+  };
+  for (const auto& ground : grounds) {
+    SCOPED_TRACE(testing::Message()
+                 << int{ground[0]} << "," << int{ground[1]} << "," << int{ground[2]});
+    const std::array<double, 3> mean = flatAreaMean(ground);
+    const Lab shown = labOfLinear(mean[0], mean[1], mean[2]);
+    const Lab want = labOfLinear(linear(ground[0]), linear(ground[1]), linear(ground[2]));
+    EXPECT_LT(std::sqrt(labDistanceSquared(shown, want)), 1.5);
   }
 }
 

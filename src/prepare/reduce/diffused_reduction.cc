@@ -45,6 +45,8 @@ constexpr double kUsualShare = 0.04;
 // In CIELAB: how far the nearest mix of the usual colours may be from the flat colour.
 constexpr double kMostMixShift = 1;
 constexpr std::size_t kMostTried = 8;
+// In CIELAB: a colour the clipping moves less than this keeps its own colour as its aim.
+constexpr double kChanceShift = 0.5;
 constexpr std::size_t kMiddle = (kTrialSide - 2 * kTrialBorder) * (kTrialSide - 2 * kTrialBorder);
 
 // A pixel is in a smooth area, a drawing's shading or a gentle ramp, when no channel of the
@@ -66,6 +68,9 @@ struct Span {
 Span around(std::size_t at, std::size_t size) {
   return {at < kFlatReach ? 0 : at - kFlatReach, std::min(at + kFlatReach + 1, size)};
 }
+
+// A number no packedColour becomes.
+constexpr std::uint32_t kOutside = 0xFFFFFFFF;
 
 FlatMix usualColours(const std::uint8_t* rgb);
 FlatMix flatColours(const float* linear, const std::uint8_t* rgb);
@@ -94,6 +99,13 @@ class DiffusedReduction : public RowReduction {
         allowed_(width * height, kAnyColour),
         rgb_(3 * width * std::min(height, kFlatRows)),
         runs_(width * std::min(height, kFlatRows)),
+        colours_((width + 2 * kFlatReach) * std::min(height, kFlatRows), kOutside),
+        spread_(9 * width * std::min(height, kFlatRows)),
+        line_(width + 2 * kFlatReach),
+        alike_(width),
+        smooth_(width),
+        least_(width),
+        most_(width),
         // Taken in one by one, rows are done with soon after; all at the end, every row is kept.
         rowsKept_(std::max<std::size_t>(
             schedule == ColourReducer::Schedule::kAtTheEnd ? height : std::min(height, kRowsInUse),
@@ -109,7 +121,11 @@ class DiffusedReduction : public RowReduction {
     assert(y < rowsKept_ || swept_.back() > y - rowsKept_);
     srgbToLinear(rgb, 3 * width_, &linear_[3 * width_ * (y % rowsKept_)]);
     std::copy(rgb, rgb + 3 * width_, rgbRow(y));
+    std::uint32_t* colours = coloursRow(y);
+    for (std::size_t x = 0; x < width_; ++x)
+      colours[x] = packedColour(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
     markRuns(y);
+    markSpread(y);
     arrived_ = y + 1;
     // A row is judged once the rows below it that the flat test reads are in.
     for (; judged_ < arrived_ && (judged_ + kFlatReach < arrived_ || arrived_ == height_);
@@ -129,6 +145,15 @@ class DiffusedReduction : public RowReduction {
     const std::uint8_t* rgb = rgbRow(y);
     float* linear = &linear_[3 * width_ * (y % rowsKept_)];
     std::uint16_t* allowed = &allowed_[y * width_];
+    const Window window = windowAt(y);
+    const std::uint32_t* colours = window.colours[window.centre];
+    if (flatAreas_ == FlatAreas::kMixFromFew) {
+      countAlike(window);
+      markSmooth(window);
+    }
+    // Neighbours are mostly alike: the mix found last is tried before the table.
+    std::uint32_t lastKey = 0;
+    const FlatMix* last = nullptr;
     for (std::size_t x = 0; x < width_; ++x) {
       const std::uint8_t* c = rgb + 3 * x;
       if (const int exact = exactIndex(c); exact >= 0) {
@@ -136,55 +161,139 @@ class DiffusedReduction : public RowReduction {
         continue;
       }
       if (flatAreas_ == FlatAreas::kLeaveFree) continue;
-      const Flatness flatness = flatnessAt(x, y);
+      const Flatness flatness = flatnessAt(x, window);
       const bool flat = flatness != Flatness::kNone;
-      if (!flat && !isSmooth(x, y)) continue;
-      const std::uint32_t key =
-          std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2] | std::uint32_t{flat} << 24;
-      auto found = mixes_.find(key);
-      if (found == mixes_.end()) {
-        if (mixes_.size() == kMostFlatColours) continue;
-        const FlatMix mix = flat ? flatColours(linear + 3 * x, c) : usualColours(c);
-        found = mixes_.emplace(key, mix).first;
+      if (!flat && !smooth_[x]) continue;
+      const std::uint32_t key = colours[x] | std::uint32_t{flat} << 24;
+      if (last == nullptr || key != lastKey) {
+        auto found = mixes_.find(key);
+        if (found == mixes_.end()) {
+          if (mixes_.size() == kMostFlatColours) continue;
+          const FlatMix mix = flat ? flatColours(linear + 3 * x, c) : usualColours(c);
+          found = mixes_.emplace(key, mix).first;
+        }
+        // The table's entries stay where they are as it grows.
+        last = &found->second;
+        lastKey = key;
       }
-      allowed[x] = found->second.colours;
+      allowed[x] = last->colours;
       // A flat pixel's colour is the mix its few colours make, so that nothing is left over for
       // the pixels around it to make up; one beside an edge keeps its own, as the mix may have
       // let go of some of its hue and the edge's neighbours would be left to make it up; a smooth
       // one's neighbours differ a little, so it keeps its own, which the usual colours make.
-      if (flatness == Flatness::kInside)
-        std::copy(found->second.linear, found->second.linear + 3, linear + 3 * x);
+      if (flatness == Flatness::kInside) std::copy(last->linear, last->linear + 3, linear + 3 * x);
     }
   }
 
-  // Whether every pixel up to kFlatReach from it across and down, those inside the picture, is
-  // within kSmoothSpread of it in each channel.
-  bool isSmooth(std::size_t x, std::size_t y) {
-    if (width_ <= 2 * kFlatReach) return false;
-    const Span rows = around(y, height_), columns = around(x, width_);
-    const std::uint8_t* colour = rgbRow(y) + 3 * x;
-    for (std::size_t at = rows.from; at < rows.to; ++at) {
-      const std::uint8_t* row = rgbRow(at);
-      for (std::size_t i = 3 * columns.from; i < 3 * columns.to; ++i) {
-        if (std::abs(int{row[i]} - int{colour[i % 3]}) > kSmoothSpread) return false;
+  // The rows up to kFlatReach above and below a row, those inside the picture, as the tests of
+  // each of its pixels read them: `count` rows, the row itself at `centre`.
+  struct Window {
+    std::size_t count, centre;
+    std::array<const std::uint8_t*, kFlatRows> rgb, runs;
+    std::array<const std::uint32_t*, kFlatRows> colours;
+    std::array<const std::uint8_t*, kFlatRows> spread;
+  };
+  Window windowAt(std::size_t y) {
+    const Span rows = around(y, height_);
+    Window w{rows.to - rows.from, y - rows.from, {}, {}, {}, {}};
+    for (std::size_t i = 0; i < w.count; ++i) {
+      w.rgb[i] = rgbRow(rows.from + i);
+      w.runs[i] = runsRow(rows.from + i);
+      w.colours[i] = coloursRow(rows.from + i);
+      w.spread[i] = spreadRow(rows.from + i);
+    }
+    return w;
+  }
+
+  // Each channel of row y: the pixel's own value, and the least and the most of the pixels up to
+  // kFlatReach either side of it in the row, those inside the picture.
+  void markSpread(std::size_t y) {
+    // Stores of bytes could change any member, as far as the compiler knows: the loops read none,
+    // so that they run as vector operations.
+    const std::size_t n = width_;
+    const std::uint8_t* rgb = rgbRow(y);
+    std::uint8_t* spread = spreadRow(y);
+    // The row's ends repeat past them, which changes no least or most.
+    std::uint8_t* line = &line_[kFlatReach];
+    for (std::size_t k = 0; k < 3; ++k) {
+      std::uint8_t* own = spread + 3 * k * n;
+      std::uint8_t* least = own + n;
+      std::uint8_t* most = least + n;
+      for (std::size_t x = 0; x < n; ++x) line[x] = rgb[3 * x + k];
+      std::fill(line - kFlatReach, line, line[0]);
+      std::fill(line + n, line + n + kFlatReach, line[n - 1]);
+      std::copy(line, line + n, own);
+      std::copy(line, line + n, least);
+      std::copy(line, line + n, most);
+      for (std::size_t d = 1; d <= kFlatReach; ++d) {
+        const std::uint8_t* before = line - d;
+        const std::uint8_t* after = line + d;
+        for (std::size_t x = 0; x < n; ++x) {
+          least[x] = std::min(least[x], std::min(before[x], after[x]));
+          most[x] = std::max(most[x], std::max(before[x], after[x]));
+        }
       }
     }
-    return true;
+  }
+
+  // For each pixel of the window's row, whether every pixel up to kFlatReach from it across and
+  // down, those inside the picture, is within kSmoothSpread of it in each channel.
+  void markSmooth(const Window& window) {
+    // As in markSpread, the loops read no member.
+    const std::size_t n = width_;
+    std::uint8_t* smooth = smooth_.data();
+    std::uint8_t* low = least_.data();
+    std::uint8_t* high = most_.data();
+    std::fill(smooth, smooth + n, n > 2 * kFlatReach);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::uint8_t* own = window.spread[window.centre] + 3 * k * n;
+      std::copy(own, own + n, low);
+      std::copy(own, own + n, high);
+      for (std::size_t r = 0; r < window.count; ++r) {
+        const std::uint8_t* least = window.spread[r] + (3 * k + 1) * n;
+        const std::uint8_t* most = least + n;
+        for (std::size_t x = 0; x < n; ++x) {
+          low[x] = std::min(low[x], least[x]);
+          high[x] = std::max(high[x], most[x]);
+        }
+      }
+      for (std::size_t x = 0; x < n; ++x) {
+        const bool near = (high[x] - own[x] <= kSmoothSpread) & (own[x] - low[x] <= kSmoothSpread);
+        smooth[x] = static_cast<std::uint8_t>(smooth[x] & near);
+      }
+    }
+  }
+
+  // For each pixel of the window's row, how many of the pixels up to kFlatReach from it across
+  // and down are of its colour. The margins past the rows' ends hold no pixel's colour.
+  void countAlike(const Window& window) {
+    std::fill(alike_.begin(), alike_.end(), 0u);
+    const std::uint32_t* centre = window.colours[window.centre];
+    for (std::size_t r = 0; r < window.count; ++r) {
+      for (std::size_t i = 0; i < kFlatRows; ++i) {
+        const std::uint32_t* row = window.colours[r] + i - kFlatReach;
+        for (std::size_t x = 0; x < width_; ++x) alike_[x] += row[x] == centre[x];
+      }
+    }
   }
 
   std::uint8_t* rgbRow(std::size_t y) { return &rgb_[3 * width_ * (y % kFlatRows)]; }
   std::uint8_t* runsRow(std::size_t y) { return &runs_[width_ * (y % kFlatRows)]; }
+  std::uint8_t* spreadRow(std::size_t y) { return &spread_[9 * width_ * (y % kFlatRows)]; }
+  // Past either end of the row lie kFlatReach values of kOutside.
+  std::uint32_t* coloursRow(std::size_t y) {
+    return &colours_[(width_ + 2 * kFlatReach) * (y % kFlatRows) + kFlatReach];
+  }
 
   // For each pixel of row y, whether the pixels up to kFlatReach either side of it in the row,
   // those inside the picture, are of its colour.
   void markRuns(std::size_t y) {
-    const std::uint8_t* rgb = rgbRow(y);
+    const std::uint32_t* colours = coloursRow(y);
     std::uint8_t* runs = runsRow(y);
     for (std::size_t x = 0; x < width_; ++x) {
       const Span columns = around(x, width_);
       bool same = true;
-      for (std::size_t at = columns.from; at < columns.to && same; ++at)
-        same = std::equal(rgb + 3 * x, rgb + 3 * x + 3, rgb + 3 * at);
+      for (std::size_t at = columns.from; at < columns.to; ++at) same &= colours[at] == colours[x];
       runs[x] = same;
     }
   }
@@ -194,35 +303,29 @@ class DiffusedReduction : public RowReduction {
   // colour, its edge rows along another area included). Beside an edge: of the pixels up to
   // kFlatReach from it across and down, at least three in five are of its colour, or two in five
   // and no other colour as many (where two lines meet beside it).
-  Flatness flatnessAt(std::size_t x, std::size_t y) {
+  Flatness flatnessAt(std::size_t x, const Window& window) const {
     if (width_ <= kFlatReach) return Flatness::kNone;
-    const Span rows = around(y, height_), columns = around(x, width_);
-    const std::uint8_t* colour = rgbRow(y) + 3 * x;
-    if (runsRow(y)[x]) {
+    const std::uint32_t colour = window.colours[window.centre][x];
+    if (window.runs[window.centre][x]) {
       std::size_t alike = 0;
-      for (std::size_t at = rows.from; at < rows.to; ++at) {
-        if (runsRow(at)[x] && std::equal(colour, colour + 3, rgbRow(at) + 3 * x)) ++alike;
-      }
-      if (alike >= std::min(kFlatReach + 1, rows.to - rows.from)) return Flatness::kInside;
+      for (std::size_t r = 0; r < window.count; ++r)
+        alike += window.runs[r][x] && window.colours[r][x] == colour;
+      if (alike >= std::min(kFlatReach + 1, window.count)) return Flatness::kInside;
     }
-    std::size_t alike = 0;
-    for (std::size_t at = rows.from; at < rows.to; ++at) {
-      const std::uint8_t* row = rgbRow(at);
-      for (std::size_t i = columns.from; i < columns.to; ++i)
-        alike += std::equal(colour, colour + 3, row + 3 * i);
-    }
-    const std::size_t window = (rows.to - rows.from) * (columns.to - columns.from);
-    if (5 * alike < 2 * window) return Flatness::kNone;
-    if (5 * alike >= 3 * window) return Flatness::kBesideEdge;
-    std::array<const std::uint8_t*, kFlatRows * kFlatRows> others{};
+    const Span columns = around(x, width_);
+    const std::size_t size = window.count * (columns.to - columns.from);
+    const std::size_t alike = alike_[x];
+    if (5 * alike < 2 * size) return Flatness::kNone;
+    if (5 * alike >= 3 * size) return Flatness::kBesideEdge;
+    std::array<std::uint32_t, kFlatRows * kFlatRows> others{};
     std::array<std::size_t, kFlatRows * kFlatRows> counts{};
     std::size_t kinds = 0;
-    for (std::size_t at = rows.from; at < rows.to; ++at) {
+    for (std::size_t r = 0; r < window.count; ++r) {
       for (std::size_t i = columns.from; i < columns.to; ++i) {
-        const std::uint8_t* other = rgbRow(at) + 3 * i;
-        if (std::equal(colour, colour + 3, other)) continue;
+        const std::uint32_t other = window.colours[r][i];
+        if (other == colour) continue;
         std::size_t k = 0;
-        while (k < kinds && !std::equal(other, other + 3, others[k])) ++k;
+        while (k < kinds && others[k] != other) ++k;
         if (k == kinds) others[kinds++] = other;
         if (++counts[k] >= alike) return Flatness::kNone;
       }
@@ -253,8 +356,15 @@ class DiffusedReduction : public RowReduction {
   FlatAreas flatAreas_;
   std::vector<std::uint8_t> indices_;
   std::vector<std::uint16_t> allowed_;  // the colours each pixel may take
-  // The last rows in as they came, and whether each pixel of them is inside a run of its colour.
+  // The last rows in as they came, and whether each pixel of them is inside a run of its colour;
+  // the same rows packed, each colour one number for quick comparing.
   std::vector<std::uint8_t> rgb_, runs_;
+  std::vector<std::uint32_t> colours_;
+  // The same rows channel by channel (markSpread), and a row with margins to work it out in.
+  std::vector<std::uint8_t> spread_, line_;
+  // For the row being judged: the counts of countAlike, the flags of markSmooth and its work.
+  std::vector<std::uint32_t> alike_;
+  std::vector<std::uint8_t> smooth_, least_, most_;
   // The few colours of each colour met in a flat area (mixingColours or usualColours) and in a
   // smooth one (usualColours), by colour and whether flat
   std::unordered_map<std::uint32_t, FlatMix> mixes_;
@@ -310,8 +420,11 @@ Counts shownColour(const float* linear, float* shown) {
   const std::vector<std::uint16_t> any(kTrialSide, kAnyColour);
   std::vector<std::uint8_t> indices(kTrialSide * kTrialSide);
   Diffuser trial(kTrialSide, Diffuser::Error::kClipped);
-  for (std::size_t y = 0; y < kTrialSide; ++y)
+  float before[3] = {0, 0, 0};
+  for (std::size_t y = 0; y < kTrialSide; ++y) {
+    if (y == kTrialBorder) std::copy(trial.clipped(), trial.clipped() + 3, before);
     trial.row(y, row.data(), any.data(), &indices[y * kTrialSide]);
+  }
   const Counts count = countMiddle(indices.data());
   const LinearPalette& pal = linearPalette();
   std::fill(shown, shown + 3, 0.0f);
@@ -319,6 +432,17 @@ Counts shownColour(const float* linear, float* shown) {
     for (std::size_t k = 0; k < 3; ++k)
       shown[k] += static_cast<float>(count[i]) * pal.linear[i][k] / static_cast<float>(kMiddle);
   }
+  // Where the clipping lost next to nothing, the middle differs from the colour only by the
+  // pattern's chance, a few of its 256 pixels one way or the other (up to 3 units on a dark
+  // ground of four colours); then the colour itself is the truer aim.
+  const std::size_t rows = kTrialSide - kTrialBorder;
+  float kept[3];
+  for (std::size_t k = 0; k < 3; ++k) {
+    kept[k] = linear[k] + (trial.clipped()[k] - before[k]) / static_cast<float>(rows * kTrialSide);
+  }
+  if (labDistanceSquared(labOfLinear(linear[0], linear[1], linear[2]),
+                         labOfLinear(kept[0], kept[1], kept[2])) < kChanceShift * kChanceShift)
+    std::copy(linear, linear + 3, shown);
   return count;
 }
 
@@ -336,7 +460,8 @@ FlatMix flatColours(const float* linear, const std::uint8_t* rgb) {
   if (mix.colours == kAnyColour &&
       lab.a * lab.a + lab.b * lab.b <= kMostMutedChroma * kMostMutedChroma)
     mix = fewestOf(count, shown, kJustNoticeable);
-  return mix.colours == kAnyColour ? usualColours(rgb) : mix;
+  if (mix.colours == kAnyColour) return usualColours(rgb);
+  return calmMix(mix.colours, mix.linear);
 }
 
 FlatMix fewestOf(const Counts& count, const float* want, double within) {

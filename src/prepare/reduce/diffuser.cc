@@ -13,8 +13,7 @@ Diffuser::Diffuser(std::size_t width, Error error)
 namespace {
 
 // The nearest to the target of the colours allowed, as nearestLinear measures.
-int nearestAllowed(const float* target, std::uint16_t allowed) {
-  const LinearPalette& pal = linearPalette();
+int nearestAllowed(const float* target, std::uint16_t allowed, const LinearPalette& pal) {
   int best = 0;
   float bestDistance = 1e30f;
   for (int i = 0; i < kColours; ++i) {
@@ -47,7 +46,11 @@ void Diffuser::row(std::size_t y, const float* linear, const std::uint16_t* allo
     for (std::size_t k = 0; k < 3; ++k)
       target[k] = linear[3 * x + k] + (current_[at + k] + ahead[k]);
     if (error_ == Error::kClipped) {
-      for (float& t : target) t = std::clamp(t, 0.0f, 1.0f);
+      for (std::size_t k = 0; k < 3; ++k) {
+        const float kept = std::clamp(target[k], 0.0f, 1.0f);
+        clipped_[k] += kept - target[k];
+        target[k] = kept;
+      }
     }
     if (const int only = onlyColour(allowed[x]); only >= 0) {
       // The error that reached it is dropped: it would carry across into what lies beyond.
@@ -55,8 +58,8 @@ void Diffuser::row(std::size_t y, const float* linear, const std::uint16_t* allo
       ahead[0] = ahead[1] = ahead[2] = 0;
       continue;
     }
-    const int chosen =
-        allowed[x] == kAnyColour ? nearestLinear(target) : nearestAllowed(target, allowed[x]);
+    const int chosen = allowed[x] == kAnyColour ? nearestLinear(target, pal)
+                                                : nearestAllowed(target, allowed[x], pal);
     indices[x] = static_cast<std::uint8_t>(chosen);
     for (std::size_t k = 0; k < 3; ++k) {
       const float e = (target[k] - pal.linear[chosen][k]) / 16;

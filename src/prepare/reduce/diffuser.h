@@ -17,8 +17,13 @@ class Diffuser {
   // colour is that colour exactly, and passes no error on.
   void row(std::size_t y, const float* linear, const std::uint16_t* allowed, std::uint8_t* indices);
 
+  // How much the clipping has added to the picture so far, channel by channel, summed over the
+  // pixels: what the error diffusion would otherwise have kept.
+  const float* clipped() const { return clipped_; }
+
  private:
   std::size_t width_;
   Error error_;
   std::vector<float> current_, next_;
+  float clipped_[3] = {0, 0, 0};
 };

@@ -22,3 +22,12 @@ FlatMix mixingColours(const float* linear);
 // The mix of the colours given (bit i for colour i) that comes nearest the colour (linear light),
 // in shares of at least zero that sum to one; the colour itself when they can make it.
 FlatMix nearestMix(std::uint16_t colours, const float* linear);
+
+// How much a dot's difference from the colour of its area counts, per share of the area, against
+// the area's own shift (both squared, in CIELAB): a far colour's dots stand out one by one, while
+// a shift of a unit or so goes unseen on a broad area.
+constexpr double kDotWeight = 0.01;
+
+// Of the colours given, the mix that weighs how far it is from the colour (linear light) against
+// how far its dots are: a far colour's share shrinks a little below what the colour asks.
+FlatMix calmMix(std::uint16_t colours, const float* linear);

@@ -45,60 +45,91 @@ struct alignas(16) Quad {
   float v[4];
 };
 
-// out[x] = the sum over d of g[d + r] times src[x + d], the terms added in order of d. With the
-// reach a constant the compiler runs the sum for several pixels at once.
-template <int r>
-void correlateRow(const float* src, const float* g, float* out, std::size_t n) {
-  for (std::size_t x = 0; x < n; ++x) {
-    float s = 0;
-    for (int d = -r; d <= r; ++d) s += g[d + r] * src[static_cast<long>(x) + d];
-    out[x] = s;
+// Four floats as one vector where the compiler offers one (GCC, Clang), which it does not reliably
+// find on its own in the sweep; lane by lane elsewhere. The arithmetic is the same either way.
+#if defined(__GNUC__)
+typedef float Lanes __attribute__((vector_size(16)));
+#else
+struct Lanes {
+  float v[4];
+  float operator[](std::size_t k) const { return v[k]; }
+};
+template <typename Op>
+Lanes eachLane(const Lanes& a, const Lanes& b, Op op) {
+  return {{op(a.v[0], b.v[0]), op(a.v[1], b.v[1]), op(a.v[2], b.v[2]), op(a.v[3], b.v[3])}};
+}
+Lanes operator+(const Lanes& a, const Lanes& b) {
+  return eachLane(a, b, [](float p, float q) { return p + q; });
+}
+Lanes operator-(const Lanes& a, const Lanes& b) {
+  return eachLane(a, b, [](float p, float q) { return p - q; });
+}
+Lanes operator*(const Lanes& a, const Lanes& b) {
+  return eachLane(a, b, [](float p, float q) { return p * q; });
+}
+Lanes operator+(float s, const Lanes& b) {
+  return {{s + b.v[0], s + b.v[1], s + b.v[2], s + b.v[3]}};
+}
+Lanes operator*(float s, const Lanes& b) {
+  return {{s * b.v[0], s * b.v[1], s * b.v[2], s * b.v[3]}};
+}
+Lanes operator*(const Lanes& a, float s) {
+  return {{a.v[0] * s, a.v[1] * s, a.v[2] * s, a.v[3] * s}};
+}
+#endif
+
+Lanes lanes(const float* v) {
+  Lanes l;
+  std::memcpy(&l, v, sizeof l);
+  return l;
+}
+void put(float* v, const Lanes& l) {
+  std::memcpy(v, &l, sizeof l);
+}
+
+// out[x] = the sum over i of w[i] times rows[i][x], the terms added in order of i, from zero or
+// from the first term (the two differ in the sign of a zero). A block of sums kept in vectors,
+// each term read once.
+void weightedSum(const float* const* rows, const float* w, std::size_t terms, bool fromZero,
+                 float* out, std::size_t n) {
+  constexpr std::size_t kBlock = 4;  // vectors of four
+  const float start = 0;
+  std::size_t x = 0;
+  for (; x + 4 * kBlock <= n; x += 4 * kBlock) {
+    Lanes sum[kBlock];
+    for (std::size_t j = 0; j < kBlock; ++j) sum[j] = w[0] * lanes(rows[0] + x + 4 * j);
+    if (fromZero) {
+      for (std::size_t j = 0; j < kBlock; ++j) sum[j] = start + sum[j];
+    }
+    for (std::size_t i = 1; i < terms; ++i) {
+      for (std::size_t j = 0; j < kBlock; ++j) sum[j] = sum[j] + w[i] * lanes(rows[i] + x + 4 * j);
+    }
+    for (std::size_t j = 0; j < kBlock; ++j) put(out + x + 4 * j, sum[j]);
+  }
+  for (; x < n; ++x) {
+    float sum = w[0] * rows[0][x];
+    if (fromZero) sum = start + sum;
+    for (std::size_t i = 1; i < terms; ++i) sum += w[i] * rows[i][x];
+    out[x] = sum;
   }
 }
 
-// The same down columns: rows[i] is the row at offset i - r.
-template <int r>
-void correlateColumns(const float* const* rows, const float* g, float* out, std::size_t n) {
-  for (std::size_t x = 0; x < n; ++x) {
-    float s = 0;
-    for (int i = 0; i <= 2 * r; ++i) s += g[i] * rows[i][x];
-    out[x] = s;
-  }
-}
+// The most terms of any of the blurs' sums.
+constexpr std::size_t kMostTerms = 2 * kBroadReach + 1;
 
 // The change in the filtered error per unit change of a pixel's colour, from the narrow
 // correlation n, the broad one interpolated between the nodes around the pixel, and the pixel's
 // own colour against the input's (three channels; the fourth float read is the next pixel's, a
-// zero weight takes it out). GCC and Clang get it as vector operations, which they do not
-// find on their own here; other compilers get the same arithmetic lane by lane.
-Quad pullAt(const Quad* above, const Quad* below, const Quad& n, const float* input,
-            const Quad& now, float fx, float fy) {
-  Quad pull;
-#if defined(__GNUC__)
-  typedef float Lanes __attribute__((vector_size(16)));
-  const auto lanes = [](const float* v) {
-    Lanes l;
-    std::memcpy(&l, v, sizeof l);
-    return l;
-  };
+// zero weight takes it out).
+Lanes pullAt(const Quad* above, const Quad* below, const Quad& n, const float* input,
+             const Quad& now, float fx, float fy) {
   const Lanes a = lanes(above[0].v), b = lanes(above[1].v);
   const Lanes c = lanes(below[0].v), d = lanes(below[1].v);
   const Lanes upper = a + fx * (b - a);
   const Lanes lower = c + fx * (d - c);
   const Lanes broad = upper + fy * (lower - upper);
-  const Lanes u = 2 * (lanes(kChannelWeight) * lanes(n.v) + lanes(kBroadWeight) * broad) +
-                  2 * lanes(kPointWeight) * (lanes(now.v) - lanes(input));
-  std::memcpy(pull.v, &u, sizeof u);
-#else
-  for (std::size_t k = 0; k < 4; ++k) {
-    const float upper = above[0].v[k] + fx * (above[1].v[k] - above[0].v[k]);
-    const float lower = below[0].v[k] + fx * (below[1].v[k] - below[0].v[k]);
-    const float broad = upper + fy * (lower - upper);
-    pull.v[k] = 2 * (kChannelWeight[k] * n.v[k] + kBroadWeight[k] * broad) +
-                2 * kPointWeight[k] * (now.v[k] - input[k]);
-  }
-#endif
-  return pull;
+  return 2.0f * (lanes(kChannelWeight) * lanes(n.v) + lanes(kBroadWeight) * broad) +
+         2.0f * lanes(kPointWeight) * (lanes(now.v) - lanes(input));
 }
 
 }  // namespace
@@ -235,16 +266,16 @@ class Refiner::Sweeps {
       const float fx = static_cast<float>(x - gx * kBroadGridStep) / kBroadGridStep;
       const int current = index[x];
       // The pull on this pixel: how the error changes with its colour, channel by channel.
-      const Quad pull =
+      const Lanes u =
           pullAt(top + gx, bottom + gx, narrow[x], input + 3 * x, colour_[current], fx, fy);
-      const float* u = pull.v;
       const Moves& m = moves_[current];
       const float size = u[0] * u[0] * kInverseWeight[0] + u[1] * u[1] * kInverseWeight[1] +
                          u[2] * u[2] * kInverseWeight[2];
       if (size < m.noMoveBelow) continue;
-      float gains[kColours];
-      for (int j = 0; j < kColours; ++j) {
-        gains[j] = m.self[j] + m.step[0][j] * u[0] + m.step[1][j] * u[1] + m.step[2][j] * u[2];
+      alignas(16) float gains[kColours];
+      for (int j = 0; j < kColours; j += 4) {
+        put(&gains[j], lanes(&m.self[j]) + lanes(&m.step[0][j]) * u[0] +
+                           lanes(&m.step[1][j]) * u[1] + lanes(&m.step[2][j]) * u[2]);
       }
       if (allowed[x] != kAnyColour) {
         for (int j = 0; j < kColours; ++j)
@@ -316,27 +347,21 @@ class Refiner::Sweeps {
         const std::size_t p = y * width_ + x;
         error[x] = colour_[indices_[p]].v[k] - in[3 * x + k];
       }
-      if (k == 0) {
-        correlateRow<kLumaReach>(error, luma_.data(), ringRow(k, static_cast<long>(y)), width_);
-      } else {
-        correlateRow<kChromaReach>(error, chroma_.data(), ringRow(k, static_cast<long>(y)), width_);
-      }
+      const std::vector<float>& g = narrowOf(k);
+      const long r = reachOf(k);
+      std::array<const float*, kMostTerms> from{};
+      for (long d = -r; d <= r; ++d) from[static_cast<std::size_t>(d + r)] = error + d;
+      weightedSum(from.data(), g.data(), g.size(), true, ringRow(k, static_cast<long>(y)), width_);
       // The line split by position modulo the grid step, so that reading every step-th value
       // of it is reading one of these straight through.
-      for (std::size_t i = 0; i < line_.size(); ++i) {
-        phases_[(i % kBroadGridStep) * phaseLength_ + i / kBroadGridStep] = line_[i];
+      for (std::size_t phase = 0; phase < kBroadGridStep; ++phase) {
+        float* to = &phases_[phase * phaseLength_];
+        for (std::size_t i = phase; i < line_.size(); i += kBroadGridStep) *to++ = line_[i];
       }
       float* node = acrossRow(k, y);
-      for (long d = -reach; d <= reach; ++d) {
-        const float w = broad_[static_cast<std::size_t>(d + reach)];
-        const std::size_t t = static_cast<std::size_t>(reach + d);
-        const float* src = &phases_[(t % kBroadGridStep) * phaseLength_ + t / kBroadGridStep];
-        if (d == -reach) {
-          for (std::size_t gx = 0; gx < inside; ++gx) node[gx] = w * src[gx];
-        } else {
-          for (std::size_t gx = 0; gx < inside; ++gx) node[gx] += w * src[gx];
-        }
-      }
+      for (std::size_t t = 0; t < broad_.size(); ++t)
+        from[t] = &phases_[(t % kBroadGridStep) * phaseLength_ + t / kBroadGridStep];
+      weightedSum(from.data(), broad_.data(), broad_.size(), false, node, inside);
       for (std::size_t gx = inside; gx < columns; ++gx) {
         float sumAtEnd = 0;
         for (long d = -reach; d <= reach; ++d) {
@@ -358,26 +383,13 @@ class Refiner::Sweeps {
     narrowOwner_[narrowSlot(y)] = y;
     narrowPass_[narrowSlot(y)] = 0;
 #endif
-    const long top = y - r;
-    if (top >= 0 && top + 2 * r < static_cast<long>(height_)) {
-      std::array<const float*, 2 * kNarrowReach + 1> from{};
-      for (long i = 0; i <= 2 * r; ++i) from[static_cast<std::size_t>(i)] = ringRow(k, top + i);
-      if (k == 0) {
-        correlateColumns<kLumaReach>(from.data(), narrow.data(), sum_.data(), width_);
-      } else {
-        correlateColumns<kChromaReach>(from.data(), narrow.data(), sum_.data(), width_);
-      }
-    } else {
-      // Near the top and the bottom, rows past the edge count as zero.
-      std::fill(sum_.begin(), sum_.begin() + static_cast<long>(width_), 0.0f);
-      for (long d = -r; d <= r; ++d) {
-        const long from = y + d;
-        if (from < 0 || from >= static_cast<long>(height_)) continue;
-        const float w = narrow[static_cast<std::size_t>(d + r)];
-        const float* src = ringRow(k, from);
-        for (std::size_t x = 0; x < width_; ++x) sum_[x] += w * src[x];
-      }
-    }
+    // Rows past the top and the bottom count as zero: they are left out.
+    const long first = std::max(-r, -y), last = std::min(r, static_cast<long>(height_) - 1 - y);
+    std::array<const float*, kMostTerms> from{};
+    for (long d = first; d <= last; ++d)
+      from[static_cast<std::size_t>(d - first)] = ringRow(k, y + d);
+    weightedSum(from.data(), &narrow[static_cast<std::size_t>(first + r)],
+                static_cast<std::size_t>(last - first + 1), true, sum_.data(), width_);
     for (std::size_t x = 0; x < width_; ++x) out[x].v[k] = sum_[x];
   }
 
@@ -390,16 +402,16 @@ class Refiner::Sweeps {
       const long needs = std::min(y + reach + 1, static_cast<long>(height_));
       if (static_cast<long>(rowsIn_) < needs) break;
       Quad* out = gridRow(static_cast<long>(gridReady_));
+      // Rows past the top and the bottom count as zero: they are left out.
+      const long first = std::max(-reach, -y);
+      const long last = std::min(reach, static_cast<long>(height_) - 1 - y);
+      assert(y + first + static_cast<long>(kAcrossRows) >= static_cast<long>(rowsIn_));
       for (std::size_t k = 0; k < 3; ++k) {
-        std::fill(sum_.begin(), sum_.begin() + static_cast<long>(columns), 0.0f);
-        for (long d = -reach; d <= reach; ++d) {
-          const long from = y + d;
-          if (from < 0 || from >= static_cast<long>(height_)) continue;
-          const float w = broad_[static_cast<std::size_t>(d + reach)];
-          assert(from + static_cast<long>(kAcrossRows) >= static_cast<long>(rowsIn_));
-          const float* src = acrossRow(k, static_cast<std::size_t>(from));
-          for (std::size_t gx = 0; gx < columns; ++gx) sum_[gx] += w * src[gx];
-        }
+        std::array<const float*, kMostTerms> from{};
+        for (long d = first; d <= last; ++d)
+          from[static_cast<std::size_t>(d - first)] = acrossRow(k, static_cast<std::size_t>(y + d));
+        weightedSum(from.data(), &broad_[static_cast<std::size_t>(first + reach)],
+                    static_cast<std::size_t>(last - first + 1), true, sum_.data(), columns);
         for (std::size_t gx = 0; gx < columns; ++gx) out[gx].v[k] = sum_[gx];
       }
     }
@@ -408,14 +420,13 @@ class Refiner::Sweeps {
   // The pixel at x, y changed by d: its correlations with both autocorrelations follow. Both
   // buffers have margins wide enough for the whole kernel, so the loops run at a fixed length.
   void apply(std::size_t x, std::size_t y, const Quad& d, [[maybe_unused]] int pass) {
+    const Lanes change = lanes(d.v);
     std::size_t slot = narrowSlot(static_cast<long>(y) - kNarrowReach);
     for (int dy = -kNarrowReach; dy <= kNarrowReach; ++dy) {
 #ifndef NDEBUG
       touchNarrow(static_cast<long>(y) + dy, pass);
 #endif
-      const Quad wy = narrowTaps_[static_cast<std::size_t>(dy + kNarrowReach)];
-      Quad a;
-      for (std::size_t k = 0; k < 4; ++k) a.v[k] = d.v[k] * wy.v[k];
+      const Lanes a = change * lanes(narrowTaps_[static_cast<std::size_t>(dy + kNarrowReach)].v);
       addScaled(&narrow_[slot * narrowStride_ + x], a, narrowTaps_);
       if (++slot == narrowSlots_) slot = 0;
     }
@@ -427,29 +438,18 @@ class Refiner::Sweeps {
 #ifndef NDEBUG
       touchGrid(gy0 + static_cast<long>(j), pass);
 #endif
-      Quad a;
-      for (std::size_t k = 0; k < 4; ++k) a.v[k] = wy[j] * d.v[k];
-      addScaled(gridRow(gy0 + static_cast<long>(j)) + gx0, a, broadTaps_[px]);
+      addScaled(gridRow(gy0 + static_cast<long>(j)) + gx0, wy[j] * change, broadTaps_[px]);
     }
   }
 
-  // row[i] += a times w[i], lane by lane. Each quad is read into a local, updated and written
-  // back, in a function of its own: the form compilers reliably turn into vector operations.
+  // row[i] += a times w[i], lane by lane.
   template <std::size_t n>
-  static void addScaled(Quad* row, const Quad a, const std::array<Quad, n>& w) {
-    for (std::size_t i = 0; i < n; ++i) {
-      Quad c = row[i];
-      for (std::size_t k = 0; k < 4; ++k) c.v[k] += a.v[k] * w[i].v[k];
-      row[i] = c;
-    }
+  static void addScaled(Quad* row, const Lanes& a, const std::array<Quad, n>& w) {
+    for (std::size_t i = 0; i < n; ++i) put(row[i].v, lanes(row[i].v) + a * lanes(w[i].v));
   }
   template <std::size_t n>
-  static void addScaled(Quad* row, const Quad a, const std::array<float, n>& w) {
-    for (std::size_t i = 0; i < n; ++i) {
-      Quad c = row[i];
-      for (std::size_t k = 0; k < 4; ++k) c.v[k] += a.v[k] * w[i];
-      row[i] = c;
-    }
+  static void addScaled(Quad* row, const Lanes& a, const std::array<float, n>& w) {
+    for (std::size_t i = 0; i < n; ++i) put(row[i].v, lanes(row[i].v) + a * w[i]);
   }
 
   // Rows blurred broadly across that the grid's blur down may still need.
