@@ -113,7 +113,8 @@ class DiffusedReduction : public RowReduction {
         smooth_(width),
         least_(width),
         most_(width),
-        flatness_(width * std::min(height, kFlatRows), Flatness::kNone),
+        flatness_(width),
+        flatAcross_(width * std::min(height, kFlatRows)),
         // Taken in one by one, rows are done with soon after; all at the end, every row is kept.
         rowsKept_(std::max<std::size_t>(
             schedule == ColourReducer::Schedule::kAtTheEnd ? height : std::min(height, kRowsInUse),
@@ -159,10 +160,11 @@ class DiffusedReduction : public RowReduction {
       countAlike(window);
       markSmooth(window);
     }
-    Flatness* flatness = flatnessRow(y);
+    Flatness* flatness = flatness_.data();
     for (std::size_t x = 0; x < width_; ++x) {
       flatness[x] = flatAreas_ == FlatAreas::kMixFromFew ? flatnessAt(x, window) : Flatness::kNone;
     }
+    markFlatAcross(y);
     // Neighbours are mostly alike: the mix found last is tried before the table.
     std::uint32_t lastKey = 0;
     const FlatMix* last = nullptr;
@@ -318,16 +320,35 @@ class DiffusedReduction : public RowReduction {
   // colour, its edge rows along another area included). Beside an edge: of the pixels up to
   // kFlatReach from it across and down, at least three in five are of its colour, or two in five
   // and no other colour as many (where two lines meet beside it).
-  Flatness* flatnessRow(std::size_t y) { return &flatness_[width_ * (y % kFlatRows)]; }
+  std::uint8_t* flatAcrossRow(std::size_t y) { return &flatAcross_[width_ * (y % kFlatRows)]; }
+
+  // For each pixel of row y, whether a pixel up to kFlatReach from it along the row is flat.
+  void markFlatAcross(std::size_t y) {
+    std::uint8_t* marks = flatAcrossRow(y);
+    std::size_t lastFlat = 0;
+    bool any = false;
+    // A flat pixel at most kFlatReach to the left, or the pixel itself; then to the right.
+    for (std::size_t x = 0; x < width_; ++x) {
+      if (flatness_[x] != Flatness::kNone) {
+        lastFlat = x;
+        any = true;
+      }
+      marks[x] = any && x - lastFlat <= kFlatReach;
+    }
+    any = false;
+    for (std::size_t x = width_; x-- > 0;) {
+      if (flatness_[x] != Flatness::kNone) {
+        lastFlat = x;
+        any = true;
+      }
+      marks[x] = marks[x] || (any && lastFlat - x <= kFlatReach);
+    }
+  }
 
   // Whether a pixel up to kFlatReach from it across, in its row or the rows above, is flat.
   bool besideFlat(std::size_t x, std::size_t y) {
-    const Span columns = around(x, width_);
     for (std::size_t r = y < kFlatReach ? 0 : y - kFlatReach; r <= y; ++r) {
-      const Flatness* row = flatnessRow(r);
-      for (std::size_t i = columns.from; i < columns.to; ++i) {
-        if (row[i] != Flatness::kNone) return true;
-      }
+      if (flatAcrossRow(r)[x]) return true;
     }
     return false;
   }
@@ -399,7 +420,9 @@ class DiffusedReduction : public RowReduction {
   // For the row being judged: the counts of countAlike, the flags of markSmooth and its work.
   std::vector<std::uint32_t> alike_;
   std::vector<std::uint8_t> smooth_, least_, most_;
-  std::vector<Flatness> flatness_;  // of the last rows judged, row y in row y % kFlatRows
+  std::vector<Flatness> flatness_;  // of the row being judged
+  // Of the last rows judged, row y in row y % kFlatRows: whether a flat pixel is near along it.
+  std::vector<std::uint8_t> flatAcross_;
   // The few colours of each colour met in a flat area (mixingColours or usualColours) and in a
   // smooth one (usualColours), by colour and whether flat
   std::unordered_map<std::uint32_t, FlatMix> mixes_;
