@@ -315,11 +315,6 @@ class DiffusedReduction : public RowReduction {
     }
   }
 
-  // Inside: the pixel lies inside a run of its colour along its row, and so do the pixels in most
-  // of the rows up to kFlatReach above and below it, those inside the picture (an area of one
-  // colour, its edge rows along another area included). Beside an edge: of the pixels up to
-  // kFlatReach from it across and down, at least three in five are of its colour, or two in five
-  // and no other colour as many (where two lines meet beside it).
   std::uint8_t* flatAcrossRow(std::size_t y) { return &flatAcross_[width_ * (y % kFlatRows)]; }
 
   // For each pixel of row y, whether a pixel up to kFlatReach from it along the row is flat.
@@ -353,11 +348,17 @@ class DiffusedReduction : public RowReduction {
     return false;
   }
 
+  // Of about no hue, as kMostNeutralChroma has it.
   static bool isNeutral(const float* linear) {
     const Lab lab = labOfLinear(linear[0], linear[1], linear[2]);
     return lab.a * lab.a + lab.b * lab.b <= kMostNeutralChroma * kMostNeutralChroma;
   }
 
+  // Inside: the pixel lies inside a run of its colour along its row, and so do the pixels in most
+  // of the rows up to kFlatReach above and below it, those inside the picture (an area of one
+  // colour, its edge rows along another area included). Beside an edge: of the pixels up to
+  // kFlatReach from it across and down, at least three in five are of its colour, or two in five
+  // and no other colour as many (where two lines meet beside it).
   Flatness flatnessAt(std::size_t x, const Window& window) const {
     if (width_ <= kFlatReach) return Flatness::kNone;
     const std::uint32_t colour = window.colours[window.centre][x];
