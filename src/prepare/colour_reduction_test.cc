@@ -384,6 +384,47 @@ TEST(ColourReductionTest, LightTintedGroundBehindLetteringIsCalm) {
   }
 }
 
+// Grey strokes one and two pixels wide, as lettering's, with smoothed edges, on light tinted
+// grounds stay grey: the hue the ground lets go of is not made up in them as a coloured fringe.
+TEST(ColourReductionTest, GreyStrokesOnATintedGroundStayGrey) {
+  const Colour grounds[] = {{224, 240, 228}, {226, 236, 248}, {242, 226, 232}};
+  const Colour ink = {72, 72, 72};
+  const std::set<std::uint8_t> greys = {0, 7, 8, 15};
+  for (const Colour& ground : grounds) {
+    SCOPED_TRACE(testing::Message()
+                 << int{ground[0]} << "," << int{ground[1]} << "," << int{ground[2]});
+    const auto strokeAt = [](std::uint32_t x, std::uint32_t y) {
+      return y >= 8 && y < 40 && x % 16 < 1 + x / 64;
+    };
+    const auto edgeAt = [](std::uint32_t x, std::uint32_t y) {
+      return y >= 8 && y < 40 && (x % 16 == 1 + x / 64 || x % 16 == 15);
+    };
+    // Below, a row of greys from black to white: a picture of few colours is matched colour
+    // for colour instead.
+    const RgbImage image = makeImage(128, 49, [&](std::uint32_t x, std::uint32_t y) {
+      if (y == 48)
+        return Colour{static_cast<std::uint8_t>(2 * x), static_cast<std::uint8_t>(2 * x),
+                      static_cast<std::uint8_t>(2 * x)};
+      if (strokeAt(x, y)) return ink;
+      if (!edgeAt(x, y)) return ground;
+      Colour half{};
+      for (std::size_t k = 0; k < 3; ++k)
+        half[k] = static_cast<std::uint8_t>((ink[k] + ground[k]) / 2);
+      return half;
+    });
+    const std::vector<std::uint8_t> indices = reduceColours(image, DitherMethod::kBest);
+    std::size_t coloured = 0, strokes = 0;
+    for (std::uint32_t y = 0; y < 48; ++y) {
+      for (std::uint32_t x = 0; x < 128; ++x) {
+        if (!strokeAt(x, y) && !edgeAt(x, y)) continue;
+        ++strokes;
+        coloured += !greys.count(indices[y * 128 + x]);
+      }
+    }
+    EXPECT_LE(coloured * 100, 5 * strokes) << coloured << " of " << strokes;
+  }
+}
+
 // A dark warm ramp drawn in bands of one colour each, as a portrait's background has it: every
 // band keeps its colour as the eye averages it, rather than going grey or cold.
 TEST(ColourReductionTest, DarkWarmRampKeepsItsColour) {

@@ -55,6 +55,13 @@ constexpr std::size_t kMiddle = (kTrialSide - 2 * kTrialBorder) * (kTrialSide - 
 // grain keeps most pixels out, where the free choice serves better.
 constexpr int kSmoothSpread = 2;
 
+// In CIELAB: a pixel of at most this chroma has about no hue (two shades). Beside a flat area,
+// where it is lettering, a line or their smoothed edge, it takes only the greys: the blur of the
+// eye would let a coloured dot there make up the hue the ground let go of, and a person sees it
+// as a coloured fringe on the letters.
+constexpr double kMostNeutralChroma = 2 * kJustNoticeable;
+constexpr std::uint16_t kGreys = 1u << 0 | 1u << 7 | 1u << 8 | 1u << 15;
+
 enum class FlatAreas { kMixFromFew, kLeaveFree };
 
 // Inside an area of one colour; beside its edge, where many pixels around are of its colour but a
@@ -106,6 +113,8 @@ class DiffusedReduction : public RowReduction {
         smooth_(width),
         least_(width),
         most_(width),
+        flatness_(width),
+        flatAcross_(width * std::min(height, kFlatRows)),
         // Taken in one by one, rows are done with soon after; all at the end, every row is kept.
         rowsKept_(std::max<std::size_t>(
             schedule == ColourReducer::Schedule::kAtTheEnd ? height : std::min(height, kRowsInUse),
@@ -151,6 +160,11 @@ class DiffusedReduction : public RowReduction {
       countAlike(window);
       markSmooth(window);
     }
+    Flatness* flatness = flatness_.data();
+    for (std::size_t x = 0; x < width_; ++x) {
+      flatness[x] = flatAreas_ == FlatAreas::kMixFromFew ? flatnessAt(x, window) : Flatness::kNone;
+    }
+    markFlatAcross(y);
     // Neighbours are mostly alike: the mix found last is tried before the table.
     std::uint32_t lastKey = 0;
     const FlatMix* last = nullptr;
@@ -161,9 +175,11 @@ class DiffusedReduction : public RowReduction {
         continue;
       }
       if (flatAreas_ == FlatAreas::kLeaveFree) continue;
-      const Flatness flatness = flatnessAt(x, window);
-      const bool flat = flatness != Flatness::kNone;
-      if (!flat && !smooth_[x]) continue;
+      const bool flat = flatness[x] != Flatness::kNone;
+      if (!flat && !smooth_[x]) {
+        if (besideFlat(x, y) && isNeutral(linear + 3 * x)) allowed[x] = kGreys;
+        continue;
+      }
       const std::uint32_t key = colours[x] | std::uint32_t{flat} << 24;
       if (last == nullptr || key != lastKey) {
         auto found = mixes_.find(key);
@@ -181,7 +197,8 @@ class DiffusedReduction : public RowReduction {
       // the pixels around it to make up; one beside an edge keeps its own, as the mix may have
       // let go of some of its hue and the edge's neighbours would be left to make it up; a smooth
       // one's neighbours differ a little, so it keeps its own, which the usual colours make.
-      if (flatness == Flatness::kInside) std::copy(last->linear, last->linear + 3, linear + 3 * x);
+      if (flatness[x] == Flatness::kInside)
+        std::copy(last->linear, last->linear + 3, linear + 3 * x);
     }
   }
 
@@ -298,6 +315,45 @@ class DiffusedReduction : public RowReduction {
     }
   }
 
+  std::uint8_t* flatAcrossRow(std::size_t y) { return &flatAcross_[width_ * (y % kFlatRows)]; }
+
+  // For each pixel of row y, whether a pixel up to kFlatReach from it along the row is flat.
+  void markFlatAcross(std::size_t y) {
+    std::uint8_t* marks = flatAcrossRow(y);
+    std::size_t lastFlat = 0;
+    bool any = false;
+    // A flat pixel at most kFlatReach to the left, or the pixel itself; then to the right.
+    for (std::size_t x = 0; x < width_; ++x) {
+      if (flatness_[x] != Flatness::kNone) {
+        lastFlat = x;
+        any = true;
+      }
+      marks[x] = any && x - lastFlat <= kFlatReach;
+    }
+    any = false;
+    for (std::size_t x = width_; x-- > 0;) {
+      if (flatness_[x] != Flatness::kNone) {
+        lastFlat = x;
+        any = true;
+      }
+      marks[x] = marks[x] || (any && lastFlat - x <= kFlatReach);
+    }
+  }
+
+  // Whether a pixel up to kFlatReach from it across, in its row or the rows above, is flat.
+  bool besideFlat(std::size_t x, std::size_t y) {
+    for (std::size_t r = y < kFlatReach ? 0 : y - kFlatReach; r <= y; ++r) {
+      if (flatAcrossRow(r)[x]) return true;
+    }
+    return false;
+  }
+
+  // Of about no hue, as kMostNeutralChroma has it.
+  static bool isNeutral(const float* linear) {
+    const Lab lab = labOfLinear(linear[0], linear[1], linear[2]);
+    return lab.a * lab.a + lab.b * lab.b <= kMostNeutralChroma * kMostNeutralChroma;
+  }
+
   // Inside: the pixel lies inside a run of its colour along its row, and so do the pixels in most
   // of the rows up to kFlatReach above and below it, those inside the picture (an area of one
   // colour, its edge rows along another area included). Beside an edge: of the pixels up to
@@ -365,6 +421,9 @@ class DiffusedReduction : public RowReduction {
   // For the row being judged: the counts of countAlike, the flags of markSmooth and its work.
   std::vector<std::uint32_t> alike_;
   std::vector<std::uint8_t> smooth_, least_, most_;
+  std::vector<Flatness> flatness_;  // of the row being judged
+  // Of the last rows judged, row y in row y % kFlatRows: whether a flat pixel is near along it.
+  std::vector<std::uint8_t> flatAcross_;
   // The few colours of each colour met in a flat area (mixingColours or usualColours) and in a
   // smooth one (usualColours), by colour and whether flat
   std::unordered_map<std::uint32_t, FlatMix> mixes_;
