@@ -206,15 +206,14 @@ class DiffusedReduction : public RowReduction {
   // each of its pixels read them: `count` rows, the row itself at `centre`.
   struct Window {
     std::size_t count, centre;
-    std::array<const std::uint8_t*, kFlatRows> rgb, runs;
+    std::array<const std::uint8_t*, kFlatRows> runs;
     std::array<const std::uint32_t*, kFlatRows> colours;
     std::array<const std::uint8_t*, kFlatRows> spread;
   };
   Window windowAt(std::size_t y) {
     const Span rows = around(y, height_);
-    Window w{rows.to - rows.from, y - rows.from, {}, {}, {}, {}};
+    Window w{rows.to - rows.from, y - rows.from, {}, {}, {}};
     for (std::size_t i = 0; i < w.count; ++i) {
-      w.rgb[i] = rgbRow(rows.from + i);
       w.runs[i] = runsRow(rows.from + i);
       w.colours[i] = coloursRow(rows.from + i);
       w.spread[i] = spreadRow(rows.from + i);
