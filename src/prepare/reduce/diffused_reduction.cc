@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cstdlib>
+#include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -60,7 +61,6 @@ constexpr int kSmoothSpread = 2;
 // eye would let a coloured dot there make up the hue the ground let go of, and a person sees it
 // as a coloured fringe on the letters.
 constexpr double kMostNeutralChroma = 2 * kJustNoticeable;
-constexpr std::uint16_t kGreys = 1u << 0 | 1u << 7 | 1u << 8 | 1u << 15;
 
 enum class FlatAreas { kMixFromFew, kLeaveFree };
 
@@ -350,7 +350,7 @@ class DiffusedReduction : public RowReduction {
   // Of about no hue, as kMostNeutralChroma has it.
   static bool isNeutral(const float* linear) {
     const Lab lab = labOfLinear(linear[0], linear[1], linear[2]);
-    return lab.a * lab.a + lab.b * lab.b <= kMostNeutralChroma * kMostNeutralChroma;
+    return chromaSquared(lab) <= kMostNeutralChroma * kMostNeutralChroma;
   }
 
   // Inside: the pixel lies inside a run of its colour along its row, and so do the pixels in most
@@ -514,9 +514,7 @@ FlatMix flatColours(const float* linear, const std::uint8_t* rgb) {
   float shown[3];
   const Counts count = shownColour(linear, shown);
   FlatMix mix = mixingColours(shown);
-  const Lab lab = labOfLinear(shown[0], shown[1], shown[2]);
-  if (mix.colours == kAnyColour &&
-      lab.a * lab.a + lab.b * lab.b <= kMostMutedChroma * kMostMutedChroma)
+  if (mix.colours == kAnyColour && isMuted(labOfLinear(shown[0], shown[1], shown[2])))
     mix = fewestOf(count, shown, kJustNoticeable);
   if (mix.colours == kAnyColour) return usualColours(rgb);
   return calmMix(mix.colours, mix.linear);

@@ -169,7 +169,7 @@ FlatMix mixingColours(const float* linear) {
   const Lab target = labOfLinear(linear[0], linear[1], linear[2]);
   FlatMix best{kAnyColour, {linear[0], linear[1], linear[2]}};
   // On a colour of any strength the eye forgives odd dots more, and a free choice shows it better.
-  if (target.a * target.a + target.b * target.b > kMostMutedChroma * kMostMutedChroma) return best;
+  if (!isMuted(target)) return best;
   // How far each colour looks from the target, squared.
   std::array<float, kColours> apart{};
   for (int i = 0; i < kColours; ++i)

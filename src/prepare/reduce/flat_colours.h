@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "prepare/reduce/lab.h"
+
 struct FlatMix {
   std::uint16_t colours;  // bit i for colour i
   float linear[3];        // the colour they mix to
@@ -11,6 +13,9 @@ struct FlatMix {
 // In CIELAB: a colour of at most this chroma is muted (a neutral face, a tinted ground, a warm
 // dark ground); there odd dots show more than a free choice's better hue is worth.
 constexpr double kMostMutedChroma = 20;
+inline bool isMuted(const Lab& colour) {
+  return chromaSquared(colour) <= kMostMutedChroma * kMostMutedChroma;
+}
 
 // At most four of the 16 whose mix makes the colour (linear light) with the least visible
 // pattern: the mix whose colours lie nearest it as the eye weighs differences, less any of a small

@@ -11,5 +11,10 @@ struct Lab {
 // From linear sRGB, D65 white.
 Lab labOfLinear(double red, double green, double blue);
 
+// The squared chroma: the distance from the grey of the same lightness.
+inline double chromaSquared(const Lab& c) {
+  return c.a * c.a + c.b * c.b;
+}
+
 // The squared distance (CIE 1976).
 double labDistanceSquared(const Lab& p, const Lab& q);

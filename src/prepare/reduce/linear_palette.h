@@ -68,6 +68,8 @@ inline int nearestLinear(const float* target, const LinearPalette& pal) {
 
 // Sets of colours, bit i for colour i.
 constexpr std::uint16_t kAnyColour = 0xFFFF;
+// Black, grey, silver and white.
+constexpr std::uint16_t kGreys = 1u << 0 | 1u << 7 | 1u << 8 | 1u << 15;
 // The colour when the set holds just one; -1 otherwise.
 inline int onlyColour(std::uint16_t colours) {
   if (colours == 0 || (colours & (colours - 1)) != 0) return -1;
