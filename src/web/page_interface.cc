@@ -207,7 +207,7 @@ PageResult describeResult(const LogoWorkshop& workshop) {
   } else {
     result.lines = linesUsed(screen);
   }
-  result.logoBytes = static_cast<unsigned>(encodeBootLogo(workshop.screen()).size());
+  result.logoBytes = static_cast<unsigned>(encodeBootLogo(screen).size());
   return result;
 }
 

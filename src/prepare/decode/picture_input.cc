@@ -23,10 +23,9 @@ PictureInput::PictureInput(const std::uint8_t* data, std::size_t size) : stream_
 
 std::size_t PictureInput::read(void* out, std::size_t n) {
   if (pastLimit_) return 0;
-  const std::uint64_t position = streamed_ ? position_ : stream_.position();
+  const std::uint64_t at = position();
   const std::size_t allowed =
-      position >= limit_ ? 0
-                         : static_cast<std::size_t>(std::min<std::uint64_t>(n, limit_ - position));
+      at >= limit_ ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(n, limit_ - at));
   auto* bytes = static_cast<std::uint8_t*>(out);
   std::size_t got = 0;
   if (!streamed_) {
