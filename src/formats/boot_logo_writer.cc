@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/boot_logo_format.h"
+#include "formats/file_kind.h"
 #include "formats/plane_encoder.h"
 #include "logo/logo_planes.h"
 #include "platform/output_files.h"
@@ -22,6 +23,7 @@ ByteBuffer encodeBootLogo(const LogoPlanes& planes) {
 int writeBootLogo(const LogoPlanes& planes, const char* baseName) {
   // Moved in: a braced list would copy the whole file.
   std::vector<OutputFile> files;
-  files.push_back({std::string(baseName) + ".lgo", encodeBootLogo(planes)});
+  files.push_back(
+      {std::string(baseName) + extensionOf(FileKind::kBootLogo), encodeBootLogo(planes)});
   return writeOutputFiles(files) ? 1 : 0;
 }

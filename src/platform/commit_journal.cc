@@ -1,5 +1,6 @@
 #include "platform/commit_journal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -23,17 +24,23 @@ bool exists(const std::string& name) {
   return fs::exists(fs::symlink_status(name, ignored));
 }
 
+// The characters a name cannot hold as they are, and their codes after '%'.
+constexpr struct {
+  char plain;
+  const char* code;
+} kEscapes[] = {{'%', "25"}, {' ', "20"}, {'\n', "0A"}};
+
 std::string escape(const std::string& text) {
   std::string out;
   for (const char c : text) {
-    if (c == '%') {
-      out += "%25";
-    } else if (c == ' ') {
-      out += "%20";
-    } else if (c == '\n') {
-      out += "%0A";
-    } else {
+    const auto* const end = std::end(kEscapes);
+    const auto* const found =
+        std::find_if(std::begin(kEscapes), end, [c](const auto& e) { return e.plain == c; });
+    if (found == end) {
       out += c;
+    } else {
+      out += '%';
+      out += found->code;
     }
   }
   return out;
@@ -47,15 +54,11 @@ bool unescape(const std::string& text, std::string& out) {
       continue;
     }
     const std::string code = text.substr(k + 1, 2);
-    if (code == "25") {
-      out += '%';
-    } else if (code == "20") {
-      out += ' ';
-    } else if (code == "0A") {
-      out += '\n';
-    } else {
-      return false;
-    }
+    const auto* const end = std::end(kEscapes);
+    const auto* const found =
+        std::find_if(std::begin(kEscapes), end, [&code](const auto& e) { return code == e.code; });
+    if (found == end) return false;
+    out += found->plain;
     k += 2;
   }
   return true;

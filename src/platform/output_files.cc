@@ -302,21 +302,21 @@ class Commit {
   }
 
   bool lock(std::size_t k) {
-    lockName_ = lockFileName(directoryPrefix(state_.outputs[k].target));
-    if (const std::string why = lock_.acquire(lockName_); !why.empty()) return fail(k, why);
+    const std::string name = lockFileName(directoryPrefix(state_.outputs[k].target));
+    if (const std::string why = lock_.acquire(name); !why.empty()) return fail(k, why);
     return true;
   }
 
   // What a run killed outright left here is put in order before anything else.
   bool recover(std::size_t k) {
     const InterruptHold hold;
-    const std::string why = recoverCommit(journalFileName(lockName_));
+    const std::string why = recoverCommit(journalFileName(lock_.name()));
     return why.empty() || fail(k, why);
   }
 
   bool openJournal(std::size_t k) {
     const InterruptHold hold;
-    const std::string name = journalFileName(lockName_);
+    const std::string name = journalFileName(lock_.name());
     if (const std::error_code error = journal_.open(name)) {
       return fail(k, "the journal " + name + ": " + error.message());
     }
@@ -442,7 +442,6 @@ class Commit {
   CommitState state_;
   std::optional<InterruptCleanup> interrupts_;
   DirectoryLock lock_;
-  std::string lockName_;
   CommitJournal journal_;
   bool finished_ = false;
 };

@@ -92,6 +92,17 @@ bool sharedDirectory(const struct stat& directory) {
   return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
 }
 
+// Whether `found`, the file `name`, is another user's in such a directory.
+bool plantedByOther(const struct stat& found, const char* name) {
+  struct stat directory {};
+  return found.st_uid != ::geteuid() && ::stat(parentOf(name).c_str(), &directory) == 0 &&
+         sharedDirectory(directory);
+}
+
+bool sameIdentity(const struct stat& first, const struct stat& second) {
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 std::FILE* openNewFile(const char* name) {
@@ -254,16 +265,14 @@ std::error_code writeStandardOutput(const std::vector<std::uint8_t>& bytes) {
 bool sameFile(const char* a, const char* b) {
   struct stat first {};
   struct stat second {};
-  return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && sameIdentity(first, second);
 }
 
 bool isStandardStream(StandardStream stream, const char* name) {
   struct stat open {};
   struct stat named {};
   const int fd = stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO;
-  return ::fstat(fd, &open) == 0 && ::stat(name, &named) == 0 && open.st_dev == named.st_dev &&
-         open.st_ino == named.st_ino;
+  return ::fstat(fd, &open) == 0 && ::stat(name, &named) == 0 && sameIdentity(open, named);
 }
 
 std::error_code syncFile(std::FILE* file) {
@@ -310,14 +319,10 @@ std::FILE* openRecordFile(const char* name) {
 
 std::string whyNotOwnFile(const char* name) {
   struct stat found {};
-  struct stat directory {};
   if (::lstat(name, &found) != 0) return {};
   if (S_ISLNK(found.st_mode)) return "a symbolic link";
   if (!S_ISREG(found.st_mode)) return "not a regular file";
-  const bool planted = found.st_uid != ::geteuid() &&
-                       ::stat(parentOf(name).c_str(), &directory) == 0 &&
-                       sharedDirectory(directory);
-  return planted ? "another user's" : "";
+  return plantedByOther(found, name) ? "another user's" : "";
 }
 
 int descriptorOf(std::FILE* file) {
@@ -349,13 +354,11 @@ LockAttempt tryLock(const std::string& name, std::intptr_t& handle, std::string&
     return LockAttempt::kFailed;
   }
   struct stat held {};
-  struct stat directory {};
   if (::fstat(fd, &held) != 0) {
     why = lock + ": " + lastSystemError().message();
   } else if (!S_ISREG(held.st_mode)) {
     why = lock + " is not a regular file";
-  } else if (held.st_uid != ::geteuid() && ::stat(parentOf(name).c_str(), &directory) == 0 &&
-             sharedDirectory(directory)) {
+  } else if (plantedByOther(held, name.c_str())) {
     why = lock + " belongs to another user";
   } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool busy = errno == EWOULDBLOCK || errno == EINTR;
@@ -365,8 +368,7 @@ LockAttempt tryLock(const std::string& name, std::intptr_t& handle, std::string&
   } else {
     // The holder before us removes the file as it lets go; a lock on a removed file is no lock.
     struct stat named {};
-    if (::stat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
+    if (::stat(name.c_str(), &named) == 0 && sameIdentity(held, named)) {
       handle = fd;
       return LockAttempt::kHeld;
     }
