@@ -301,6 +301,36 @@ TEST(WriteOutputFilesTest, AKilledRunIsPutInOrderByTheNextRun) {
   }
 }
 
+// The journal keeps names with a blank, a '%' or a line break in them as they are: a run killed
+// part way through putting such files in place is finished by the next run, whatever the step.
+TEST(WriteOutputFilesTest, AKilledRunOfOddNamesIsPutInOrder) {
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE("rename " + std::to_string(nth));
+    TempDir dir;
+    const std::vector<OutputFile> files = {{dir.file("a b%20.vr0"), {1, 2}},
+                                           {dir.file("c\nd%.vr1"), {3}}};
+    const pid_t child = fork();
+    if (child == 0) {
+      std::freopen("/dev/null", "w", stderr);
+      injectFileFaults({{FileStep::kRename, nth, 0, SIGKILL}});
+      const bool written = writeOutputFiles(files);
+      _exit(fileFaultPending() && written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status);
+    if (killed) {
+      EXPECT_TRUE(writeOutputFiles({{dir.file("other"), {9}}}));
+    }
+    std::vector<std::string> names = dir.entries();
+    names.erase(std::remove(names.begin(), names.end(), "other"), names.end());
+    if (names.empty()) continue;  // undone before any file was in place
+    EXPECT_EQ(names, (std::vector<std::string>{"a b%20.vr0", "c\nd%.vr1"}));
+    for (const OutputFile& file : files) EXPECT_EQ(readFile(file.name), file.bytes);
+    if (!killed || HasFailure()) break;
+  }
+}
+
 // Each program is such a next run: the converter and the preparation writing there, the preview
 // reading the dumps; all three before anything else.
 TEST(WriteOutputFilesTest, EveryProgramPutsAKilledRunInOrder) {
